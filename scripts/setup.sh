@@ -10,7 +10,7 @@ packages=(
   libtbb-dev
   googletest libgtest-dev libbenchmark-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
-  geographiclib-tools proj-bin libproj-dev
+  geographiclib-tools proj-bin libproj-dev libsqlite3-dev
   libnewmat10-dev
   libgdal-dev gdal-bin
 )

@@ -4,8 +4,10 @@
 #include <oecore/core/exception.h>
 #include <oecore/crs/crs.h>
 
+#include <sqlite3.h>
+
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -13,21 +15,70 @@ namespace {
 using Context = OmbProjContext;
 using Object = OmbProjObject;
 
-// The system of an EPSG or CRS code, null when the catalogue lacks it; the
+// The catalogue's authority and code for an EPSG or CRS code; the
 // authority and range errors name the look-up.
-Object find(PJ_CONTEXT* context, const OmbString& authority, const OmbString& code, const char* where) {
+struct CatalogueKey {
+    const char* authority;
+    std::string code;
+};
+CatalogueKey keyOf(const OmbString& authority, const OmbString& code, const char* where) {
     const OmbString kind = authority.toLower();
     const std::string digits(code);
     if (kind == OmbString::literal("crs")) {
-        if (digits == "84" || digits == "83")
-            return Object(proj_create_from_database(context, "OGC", "CRS84", PJ_CATEGORY_CRS, 0, nullptr));
-        return Object(proj_create_from_database(context, "EPSG", "4267", PJ_CATEGORY_CRS, 0, nullptr));
+        if (digits == "84" || digits == "83") return {"OGC", "CRS84"};
+        return {"EPSG", "4267"};
     }
     if (kind != OmbString::literal("epsg")) OMB_THROW(UnsupportedAuthority, authority, OmbString(where));
     char* end = nullptr;
     const long number = std::strtol(digits.c_str(), &end, 10);
     if (end == digits.c_str() || *end || number < 1024 || number > 32767) OMB_THROW(EpsgCrsCodeOutOfRange, code);
-    return Object(proj_create_from_database(context, "EPSG", digits.c_str(), PJ_CATEGORY_CRS, 0, nullptr));
+    return {"EPSG", digits};
+}
+
+// The system of an EPSG or CRS code, null when the catalogue lacks it.
+Object find(PJ_CONTEXT* context, const OmbString& authority, const OmbString& code, const char* where) {
+    const CatalogueKey key = keyOf(authority, code, where);
+    return Object(proj_create_from_database(context, key.authority, key.code.c_str(), PJ_CATEGORY_CRS, 0, nullptr));
+}
+
+struct SqliteCloser {
+    void operator()(sqlite3* db) const { sqlite3_close(db); }
+};
+struct StatementFinalizer {
+    void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
+};
+
+OmbString column(sqlite3_stmt* row, int i) {
+    const auto* text = sqlite3_column_text(row, i);
+    return OmbString(text ? reinterpret_cast<const char*>(text) : "");
+}
+
+// The area of use the catalogue gives a system (its extent record, read
+// from PROJ's database since PROJ's interface hands out neither the
+// extent's name nor its code); OmbXAreaBoundsEpsgCrsCodeNotFound when there
+// is none.
+OmbAreaOfUse areaOfUse(const OmbString& authority, const OmbString& code, const char* where) {
+    const CatalogueKey key = keyOf(authority, code, where);
+    const Context context = Omb_quietProjContext();
+    const char* path = proj_context_get_database_path(context.get());
+    sqlite3* opened = nullptr;
+    const int status = path ? sqlite3_open_v2(path, &opened, SQLITE_OPEN_READONLY, nullptr) : SQLITE_CANTOPEN;
+    const std::unique_ptr<sqlite3, SqliteCloser> db(opened);
+    static constexpr const char* query =
+        "SELECT e.name, e.description, e.code, e.west_lon, e.south_lat, e.east_lon, e.north_lat "
+        "FROM usage u JOIN extent e ON e.auth_name = u.extent_auth_name AND e.code = u.extent_code "
+        "WHERE u.object_table_name IN ('geodetic_crs', 'projected_crs', 'compound_crs', 'vertical_crs') "
+        "AND u.object_auth_name = ?1 AND u.object_code = ?2 ORDER BY u.code LIMIT 1";
+    sqlite3_stmt* prepared = nullptr;
+    if (status != SQLITE_OK || sqlite3_prepare_v2(db.get(), query, -1, &prepared, nullptr) != SQLITE_OK)
+        OMB_THROW(AreaBoundsEpsgCrsCodeNotFound, code);
+    const std::unique_ptr<sqlite3_stmt, StatementFinalizer> row(prepared);
+    sqlite3_bind_text(row.get(), 1, key.authority, -1, SQLITE_STATIC);
+    sqlite3_bind_text(row.get(), 2, key.code.c_str(), -1, SQLITE_STATIC);
+    if (sqlite3_step(row.get()) != SQLITE_ROW) OMB_THROW(AreaBoundsEpsgCrsCodeNotFound, code);
+    return {column(row.get(), 0), column(row.get(), 1), column(row.get(), 2),
+            OmbRect(sqlite3_column_double(row.get(), 3), sqlite3_column_double(row.get(), 4),
+                    sqlite3_column_double(row.get(), 5), sqlite3_column_double(row.get(), 6))};
 }
 
 // The axis's information, or false.
@@ -80,22 +131,24 @@ OmbString OmbCrs::authoritativeAxisAbbreviation(const OmbString& authority, cons
     return OmbString(abbreviation ? abbreviation : "");
 }
 
+OmbAreaOfUse OmbCrs::authoritativeAreaOfUse(const OmbString& authority, const OmbString& code) {
+    return areaOfUse(authority, code, "Crs.authoritativeAreaOfUse");
+}
+
+OmbString OmbCrs::authoritativeAreaOfUseName(const OmbString& authority, const OmbString& code) {
+    return areaOfUse(authority, code, "Crs.authoritativeAreaOfUseName").name;
+}
+
 OmbString OmbCrs::authoritativeAreaOfUseDescription(const OmbString& authority, const OmbString& code) {
-    const Context context = Omb_quietProjContext();
-    const Object crs = find(context.get(), authority, code, "Crs.authoritativeAreaOfUseDescription");
-    const char* description = nullptr;
-    if (!crs || !proj_get_area_of_use(context.get(), crs.get(), nullptr, nullptr, nullptr, nullptr, &description))
-        OMB_THROW(AreaBoundsEpsgCrsCodeNotFound, code);
-    return OmbString(description ? description : "");
+    return areaOfUse(authority, code, "Crs.authoritativeAreaOfUseDescription").description;
+}
+
+OmbString OmbCrs::authoritativeAreaOfUseCode(const OmbString& authority, const OmbString& code) {
+    return areaOfUse(authority, code, "Crs.authoritativeAreaOfUseCode").code;
 }
 
 OmbRect OmbCrs::authoritativeAreaOfUseBounds(const OmbString& authority, const OmbString& code) {
-    const Context context = Omb_quietProjContext();
-    const Object crs = find(context.get(), authority, code, "Crs.authoritativeAreaOfUseBounds");
-    double west, south, east, north;
-    if (!crs || !proj_get_area_of_use(context.get(), crs.get(), &west, &south, &east, &north, nullptr) || west == -1000)
-        OMB_THROW(AreaBoundsEpsgCrsCodeNotFound, code);
-    return {west, south, east, north};
+    return areaOfUse(authority, code, "Crs.authoritativeAreaOfUseBounds").bounds;
 }
 
 OmbString OmbCrs::epsgVersion() {

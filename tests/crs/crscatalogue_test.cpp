@@ -153,6 +153,10 @@ TEST_F(Catalogue, LookUpsSayWhatTheCatalogueKnows) {
     EXPECT_NEAR(uk.ymax, 61, 0.5);
     EXPECT_NE(std::string(OmbCrs::authoritativeAreaOfUseDescription(epsg, OmbString("27700"))).find("Great Britain"),
               std::string::npos);
+    EXPECT_EQ(OmbCrs::authoritativeAreaOfUseCode(epsg, OmbString("27700")), OmbString("4390"));
+    EXPECT_EQ(OmbCrs::authoritativeAreaOfUseName(OmbString("crs"), OmbString("84")), OmbString("World"));
+    EXPECT_EQ(errorOf([] { OmbCrs::authoritativeAreaOfUseName(OmbString("epsg"), OmbString("1025")); }),
+              "No area of use was found for the EPSG coordinate reference system code 1025.");
     EXPECT_FALSE(OmbCrs::epsgVersion().empty());
     EXPECT_EQ(errorOf([] { OmbCrs::authoritativeName(OmbString("esri"), OmbString("102003")); }),
               "Unsupported authority esri; only EPSG and CRS are supported as authorities in Crs.authoritativeName.");

@@ -153,3 +153,28 @@ TEST_F(TransverseMercator, UtmZonesAndTheirErrors) {
               "Value \"zone\" is out of range in utm( zone, hemisphere), should be 1, 2, 3, ..., or 60. Row 2, "
               "Column 3.");
 }
+
+// The projected world ends 65 degrees from the central meridian, where the
+// series correction starts to fade: rectangles are cut there, across the
+// antimeridian too, and one wholly beyond has no image.
+TEST_F(TransverseMercator, RectanglesStopWhereTheProjectedWorldEnds) {
+    BoundProjection zone1(OmbProjection::utm(1, OmbUTMHemisphere::North));
+    const OmbProjection& tm = *zone1.projection;
+    OmbRect world;
+    ASSERT_TRUE(tm.project(OmbRect(-180, -90, 180, 90), zone1.cached.get(), world));
+    const OmbPoint edge = zone1.project({-177 + 65, 0});
+    const OmbPoint pole = zone1.project({-177, 90});
+    EXPECT_NEAR(world.xmax, edge.x, 1e-3);
+    EXPECT_NEAR(world.xmin, 1000000 - edge.x, 1e-3);
+    EXPECT_NEAR(world.ymax, pole.y, 1e-3);
+    EXPECT_NEAR(world.ymin, -pole.y, 1e-3);
+
+    // 170 E to 170 W straddles zone 1's central meridian across 180.
+    OmbRect straddling;
+    ASSERT_TRUE(tm.project(OmbRect(170, 0, 190, 10), zone1.cached.get(), straddling));
+    EXPECT_NEAR(straddling.xmin, zone1.project({170, 0}).x, 1e-3);
+    EXPECT_NEAR(straddling.xmax, zone1.project({-170, 0}).x, 1e-3);
+
+    OmbRect none;
+    EXPECT_FALSE(tm.project(OmbRect(0, -10, 60, 10), zone1.cached.get(), none));
+}

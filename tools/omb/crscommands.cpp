@@ -86,6 +86,19 @@ int transformPoints(const Options& options) {
     return status;
 }
 
+// What the catalogue says of where a catalogued system may be used.
+static void printAreaOfUse(const OmbCrs& crs) {
+    if (crs.codeIsLabelOnly() || crs.authority().empty()) return;
+    try {
+        const OmbAreaOfUse area = OmbCrs::authoritativeAreaOfUse(crs.authority(), crs.authorityCode());
+        std::cout << "area of use: " << area.name << " (epsg area " << area.code << "), " << area.bounds.xmin << " "
+                  << area.bounds.ymin << " " << area.bounds.xmax << " " << area.bounds.ymax << "\n  "
+                  << area.description << "\n";
+    } catch (const OmbException&) {
+        // Systems of other authorities and built-in codes have no catalogued area.
+    }
+}
+
 int describeCrs(const Options& options) {
     if (options.files.size() != 1) {
         std::cerr << "omb: crs takes one CRS; see 'omb --help'\n";
@@ -115,6 +128,7 @@ int describeCrs(const Options& options) {
     }
     const OmbRect bounds = crs->bounds();
     std::cout << "bounds: " << bounds.xmin << " " << bounds.ymin << " " << bounds.xmax << " " << bounds.ymax << "\n";
+    printAreaOfUse(*crs);
     try {
         std::cout << crs->toWellKnownText(true) << "\n";
     } catch (const OmbXUnsupportedProjection&) {

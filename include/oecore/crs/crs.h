@@ -42,6 +42,13 @@ enum class OmbCrsAxisDirection {
     GridWest = 9,
     UnknownDirection = 10
 };
+// Where the catalogue says a system may be used.
+struct OmbAreaOfUse {
+    OmbString name;
+    OmbString description;
+    OmbString code;
+    OmbRect bounds;
+};
 OMB_DESCRIBE_ENUM(OmbCrsLineType, "CrsLineType", {{"GreatCircle", 0}, {"GreatCircleApprox", 1}, {"RhumbLine", 2}})
 
 class OmbCrs : public OmbResourceObject {
@@ -267,8 +274,14 @@ public:
     static OmbString authoritativeName(const OmbString& authority, const OmbString& code);
     static OmbCrsAxisDirection authoritativeAxisDirection(const OmbString& authority, const OmbString& code, int axis);
     static OmbString authoritativeAxisAbbreviation(const OmbString& authority, const OmbString& code, int axis);
+    // The area of use: the extent's short name ("World - N hemisphere - 12°E
+    // to 18°E - by country"), its description, its catalogue code, and its
+    // bounds (west, south, east, north in degrees; east below west across
+    // 180); OmbXAreaBoundsEpsgCrsCodeNotFound where the catalogue has none.
+    static OmbAreaOfUse authoritativeAreaOfUse(const OmbString& authority, const OmbString& code);
+    static OmbString authoritativeAreaOfUseName(const OmbString& authority, const OmbString& code);
     static OmbString authoritativeAreaOfUseDescription(const OmbString& authority, const OmbString& code);
-    // West, south, east, north in degrees; east below west across 180.
+    static OmbString authoritativeAreaOfUseCode(const OmbString& authority, const OmbString& code);
     static OmbRect authoritativeAreaOfUseBounds(const OmbString& authority, const OmbString& code);
     // The version of the EPSG catalogue in use.
     static OmbString epsgVersion();

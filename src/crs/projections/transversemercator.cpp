@@ -282,6 +282,50 @@ void OmbTransverseMercator::nominalMetersXY(const OmbProjCachedNumbers* cached, 
     mx = my = cached->metersPerUnit / scaleFactor();
 }
 
+namespace {
+
+// The series hold to the millimetre until their correction starts to fade,
+// 65 degrees from the central meridian at the equator; beyond, the mapping
+// heads for its singularity at 90 degrees. The projected world (bounds,
+// outline, rectangles) ends there.
+constexpr double usableHalfWidth = 65;
+
+// The part of a long/lat rectangle within the usable band about the
+// central meridian, in longitudes continuous with the central meridian's;
+// false when none is.
+bool clipToUsableBand(const OmbRect& in, double centralLongitude, OmbRect& usable) {
+    usable = in;
+    if (in.width() >= 360) {
+        usable.xmin = centralLongitude - usableHalfWidth;
+        usable.xmax = centralLongitude + usableHalfWidth;
+        return true;
+    }
+    const double west = wrapLongitude(in.xmin - centralLongitude);
+    const double east = west + in.width();
+    double from = usableHalfWidth, to = -usableHalfWidth;
+    // The rectangle may reach the band's east part from the west and, past
+    // the far meridian, its west part again.
+    for (const double turn : {0.0, 360.0}) {
+        if (east - turn < -usableHalfWidth || west - turn > usableHalfWidth) continue;
+        from = std::min(from, std::max(west - turn, -usableHalfWidth));
+        to = std::max(to, std::min(east - turn, usableHalfWidth));
+    }
+    usable.xmin = centralLongitude + from;
+    usable.xmax = centralLongitude + to;
+    return from <= to;
+}
+
+}  // namespace
+
+bool OmbTransverseMercator::project(const OmbRect& in, const OmbProjCachedNumbers* cached, OmbRect& out) const {
+    OmbRect usable;
+    return clipToUsableBand(in, centralLongitude(), usable) && OmbProjection::project(usable, cached, out);
+}
+
+OmbRect OmbTransverseMercator::getValidArea(const OmbProjCachedNumbers*) const {
+    return {centralLongitude() - usableHalfWidth, -90, centralLongitude() + usableHalfWidth, 90};
+}
+
 // --- UTM --------------------------------------------------------------------------
 
 OmbUTM::OmbUTM(int zone, OmbUTMHemisphere hemisphere) { set(zone, hemisphere); }

@@ -18,11 +18,16 @@ public:
     using OmbProjection::project;
     using OmbProjection::unproject;
     OmbProjCachedNumbers* init(const OmbGeodeticDatum& datum) const override;
+    // Rectangles are projected as far as 65 degrees from the central
+    // meridian, where the projected world ends (getValidArea); false for one
+    // wholly beyond.
+    bool project(const OmbRect& in, const OmbProjCachedNumbers* cached, OmbRect& out) const override;
     void project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const override;
     void project(OmbPoint& p, const OmbProjCachedNumbers* cached) const override;
     void unproject(OmbPointArray& points, const OmbProjCachedNumbers* cached) const override;
     void unproject(OmbPoint& p, const OmbProjCachedNumbers* cached) const override;
     void nominalMetersXY(const OmbProjCachedNumbers* cached, double& mx, double& my) const override;
+    OmbRect getValidArea(const OmbProjCachedNumbers* cached) const override;
     bool equivalent(const OmbProjection& other) const override { return sameParameters(other); }
 };
 
@@ -60,6 +65,7 @@ public:
     void nominalMetersXY(const OmbProjCachedNumbers* cached, double& mx, double& my) const override {
         tm_->nominalMetersXY(cached, mx, my);
     }
+    OmbRect getValidArea(const OmbProjCachedNumbers* cached) const override { return tm_->getValidArea(cached); }
     bool equivalent(const OmbProjection& other) const override;
 
 private:
