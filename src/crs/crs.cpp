@@ -34,14 +34,6 @@ namespace {
 
 OmbString crsName(const OmbCrs& crs) { return crs.name().empty() ? OmbString::literal("Crs") : crs.name(); }
 
-// The x extent of a cylindrical projection's world on its constants.
-double worldWidth(const OmbProjection& projection, const OmbProjCachedNumbers* cached) {
-    OmbPoint centre(projection.centralLongitude(), 0), quarter(projection.centralLongitude() + 90, 0);
-    projection.project(centre, cached);
-    projection.project(quarter, cached);
-    return 4 * std::fabs(quarter.x - centre.x);
-}
-
 }  // namespace
 
 // --- construction -----------------------------------------------------------------
@@ -174,6 +166,82 @@ bool OmbCrs::projectTo(const OmbCrs& target, const OmbRect& in, OmbRect& out) co
     }
 }
 
+namespace {
+
+const OmbCrs& targetOf(const OmbRef<OmbCrs>& target) {
+    if (!target) OMB_THROW(NullValue, "target", "Crs.projectToAPI");
+    return *target;
+}
+
+void checkConverted(const OmbCrs& target, const OmbPoint& p) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) OMB_THROW(ProjectionToFailure, crsName(target));
+}
+
+// Halves a segment while the image of its middle lies farther than the
+// tolerance from the middle of its image's chord.
+struct CarefulLine {
+    const OmbCrs& source;
+    const OmbCrs& target;
+    double tolerance;
+    OmbPointArray& out;
+
+    OmbPoint image(OmbPoint p) const {
+        source.projectTo(target, p);
+        return p;
+    }
+    // The image of the segment from a to b after ia, the image of a.
+    void append(const OmbPoint& a, const OmbPoint& ia, const OmbPoint& b, const OmbPoint& ib, int depth) {
+        const OmbPoint middle = (a + b) * 0.5;
+        const OmbPoint im = depth > 0 ? image(middle) : ib;
+        if (depth > 0 && im.distanceTo((ia + ib) * 0.5) > tolerance) {
+            append(a, ia, middle, im, depth - 1);
+            append(middle, im, b, ib, depth - 1);
+            return;
+        }
+        out.push_back(ib);
+    }
+};
+
+}  // namespace
+
+void OmbCrs::projectToAPI(const OmbRef<OmbCrs>& target, OmbPoint& p) const {
+    const OmbCrs& to = targetOf(target);
+    projectTo(to, p);
+    checkConverted(to, p);
+}
+
+void OmbCrs::projectToAPI(const OmbRef<OmbCrs>& target, OmbPointArray& points) const {
+    const OmbCrs& to = targetOf(target);
+    projectTo(to, points);
+    for (const OmbPoint& p : points) checkConverted(to, p);
+}
+
+OmbRect OmbCrs::projectToAPI(const OmbRef<OmbCrs>& target, const OmbRect& rect) const {
+    const OmbCrs& to = targetOf(target);
+    OmbRect out;
+    if (!projectTo(to, rect, out)) OMB_THROW(ProjectionToFailure, crsName(to));
+    return out;
+}
+
+OmbRectArea OmbCrs::projectToAPI(const OmbRef<OmbCrs>& target, const OmbRectArea& area) const {
+    const OmbCrs& from = area.crs ? *area.crs : *this;
+    return {from.projectToAPI(target, area.rect), target};
+}
+
+OmbPointArray OmbCrs::projectLineCarefullyTo(const OmbCrs& target, const OmbPointArray& line, double tolerance) const {
+    OmbPointArray out;
+    if (line.empty()) return out;
+    CarefulLine careful{*this, target, tolerance, out};
+    OmbPoint previous = careful.image(line[0]);
+    out.push_back(previous);
+    for (std::size_t i = 1; i < line.size(); ++i) {
+        const OmbPoint next = careful.image(line[i]);
+        careful.append(line[i - 1], previous, line[i], next, 12);
+        previous = next;
+    }
+    return out;
+}
+
 OmbPoint OmbCrs::unprojectToGeocentricXYZ(const OmbPoint& p) const {
     OmbPoint q = p;
     unproject(q);
@@ -218,6 +286,37 @@ double OmbCrs::metersY(const OmbPoint& p) const {
     double mx = 0, my = 0;
     metersXY(p, mx, my);
     return my;
+}
+
+bool OmbCrs::projectCellWidthAndCellHeight(const OmbCrs& target, const OmbPoint& p, double cellWidth, double cellHeight,
+                                           double& width, double& height) const {
+    OmbPointArray ends{{p.x - cellWidth / 2, p.y},
+                       {p.x + cellWidth / 2, p.y},
+                       {p.x, p.y - cellHeight / 2},
+                       {p.x, p.y + cellHeight / 2}};
+    try {
+        projectTo(target, ends);
+    } catch (const OmbException&) {
+        return false;
+    }
+    const double across = ends[0].distanceTo(ends[1]), up = ends[2].distanceTo(ends[3]);
+    if (!std::isfinite(across) || !std::isfinite(up)) return false;
+    width = across;
+    height = up;
+    return true;
+}
+
+bool OmbCrs::goodEnoughFor(const OmbRect& rect, double tolerance) const {
+    const auto near = [tolerance](double a, double b) { return std::fabs(a / b - 1) <= tolerance; };
+    double cx, cy;
+    if (!metersXY(rect.center(), cx, cy) || !near(cx, cy)) return false;
+    for (int i = 0; i <= 2; ++i)
+        for (int j = 0; j <= 2; ++j) {
+            double mx, my;
+            const OmbPoint p(rect.xmin + i * rect.width() / 2, rect.ymin + j * rect.height() / 2);
+            if (!metersXY(p, mx, my) || !near(mx, cx) || !near(my, cy) || !near(mx, my)) return false;
+        }
+    return true;
 }
 
 double OmbCrs::metersFromCrsUnitsNominally(double units) const {
@@ -524,7 +623,8 @@ bool OmbCrs::compatibleWith(const OmbRef<OmbCrs>& other) const {
     if (!other) return false;
     if (*this == *other) return true;
     if (!(*datum_ == *other->datum_)) return false;
-    const double width = worldWidth(*other->projection_, other->cached_.get());
+    double west, width;
+    if (!other->projection_->cyclicWorldX(other->cached_.get(), west, width)) return false;
     if (const auto* m = dynamic_cast<const OmbMercator*>(projection_.get()))
         if (const auto* n = dynamic_cast<const OmbMercator*>(other->projection_.get()))
             return m->compatibleWith(*n, width);

@@ -221,13 +221,19 @@ double OmbProjection::azimuth(const OmbPoint& p, double angle, const OmbProjCach
     return az < 0 ? az + 360 : az;
 }
 
-void OmbProjection::adjustRect(OmbRect& rect, const OmbProjCachedNumbers* cached) const {
-    if (!cyclicX_) return;
+bool OmbProjection::cyclicWorldX(const OmbProjCachedNumbers* cached, double& west, double& width) const {
+    if (!cyclicX_) return false;
     OmbPoint centre(centralLongitude_, 0), quarter(centralLongitude_ + 90, 0);
     project(centre, cached);
     project(quarter, cached);
-    const double width = 4 * (quarter.x - centre.x);
-    const double west = centre.x - width / 2;
+    width = 4 * (quarter.x - centre.x);
+    west = centre.x - width / 2;
+    return true;
+}
+
+void OmbProjection::adjustRect(OmbRect& rect, const OmbProjCachedNumbers* cached) const {
+    double west, width;
+    if (!cyclicWorldX(cached, west, width)) return;
     // A left edge on the world's edge, give or take rounding, stays there.
     rect.offset(-std::floor((rect.xmin - west) / width + 1e-12) * width, 0);
 }

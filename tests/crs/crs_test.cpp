@@ -153,6 +153,71 @@ TEST_F(Crs, RectanglesCoverTheirImagesAndWrapAtTheTargetsBorder) {
     EXPECT_LT(lola.ymax, 51.5);
 }
 
+// The API forms report what the flagged forms only signal.
+TEST_F(Crs, ProjectToApiRaisesWhatProjectToOnlyFlags) {
+    const OmbCrs& lola = *OmbCrs::wgs84LongLat();
+    const OmbRef<OmbCrs>& zone1 = OmbCrs::wgs84Utm(1, OmbUTMHemisphere::North);
+    OmbPoint p(-177, 0);
+    lola.projectToAPI(zone1, p);
+    EXPECT_NEAR(p.x, 500000, 1e-6);
+    EXPECT_EQ(errorOf([&] { lola.projectToAPI(OmbRef<OmbCrs>(), p); }),
+              "Value \"target\" is null in Crs.projectToAPI.");
+    EXPECT_EQ(errorOf([&] { lola.projectToAPI(zone1, OmbRect(0, -10, 60, 10)); }), "Can't project to Wgs84Utm1N.");
+    OmbPointArray points{{-177, 0}, {std::nan(""), 0}};
+    EXPECT_EQ(errorOf([&] { lola.projectToAPI(zone1, points); }), "Can't project to Wgs84Utm1N.");
+
+    // An area converts from its own system and comes back tagged with the
+    // target.
+    const OmbRectArea area{OmbRect(400000, 0, 600000, 100000), zone1};
+    const OmbRectArea lolaArea = OmbCrs::wgs84MercatorWeb()->projectToAPI(OmbCrs::wgs84LongLat(), area);
+    EXPECT_EQ(lolaArea.crs.get(), OmbCrs::wgs84LongLat().get());
+    EXPECT_NEAR(lolaArea.rect.center().x, -177, 1e-3);
+    EXPECT_NEAR(lolaArea.rect.ymin, 0, 1e-9);
+}
+
+// A parallel is a straight line in long/lat but bends in UTM: the careful
+// line follows the bend within its tolerance where the plain ends do not.
+TEST_F(Crs, LinesAreConvertedCarefullyAndCellsMeasured) {
+    const OmbCrs& lola = *OmbCrs::wgs84LongLat();
+    const OmbCrs& utm = *OmbCrs::wgs84Utm(33, OmbUTMHemisphere::North);
+    const OmbPointArray parallel{{5, 60}, {25, 60}};
+    const OmbPointArray careful = lola.projectLineCarefullyTo(utm, parallel, 1.0);
+    EXPECT_GT(careful.size(), 20u);
+    EXPECT_LT(careful.size(), 400u);
+    double worst = 0;
+    for (int i = 0; i <= 1000; ++i) {
+        OmbPoint p(5 + 20 * i / 1000.0, 60);
+        lola.projectTo(utm, p);
+        std::size_t segment;
+        worst = std::max(worst, p.distanceTo(utm.nearestPointOnLine2d(careful, p, segment)));
+    }
+    EXPECT_LT(worst, 1.0);
+    EXPECT_EQ(lola.projectLineCarefullyTo(lola, parallel, 1.0), parallel);
+
+    // One arc-second in long/lat at 60 degrees north, on UTM's central
+    // meridian: the metres long/lat gives it, times the scale 0.9996.
+    double width = 0, height = 0;
+    ASSERT_TRUE(lola.projectCellWidthAndCellHeight(utm, {15, 60}, 1 / 3600.0, 1 / 3600.0, width, height));
+    EXPECT_NEAR(width, lola.metersX({15, 60}) / 3600 * 0.9996, 1e-4);
+    EXPECT_NEAR(height, lola.metersY({15, 60}) / 3600 * 0.9996, 1e-4);
+    EXPECT_FALSE(lola.projectCellWidthAndCellHeight(utm, {std::nan(""), 0}, 1, 1, width, height));
+}
+
+TEST_F(Crs, GoodEnoughForMeasuringInThePlane) {
+    const OmbCrs& utm = *OmbCrs::wgs84Utm(33, OmbUTMHemisphere::North);
+    EXPECT_TRUE(utm.goodEnoughFor(OmbRect(495000, 6000000, 505000, 6010000), 1e-4));
+    // 300 km east of the central meridian the scale changes by 1e-3 over
+    // 100 km.
+    EXPECT_FALSE(utm.goodEnoughFor(OmbRect(700000, 6000000, 800000, 6100000), 1e-4));
+    EXPECT_TRUE(utm.goodEnoughFor(OmbRect(700000, 6000000, 800000, 6100000), 2e-3));
+    // Long/lat degrees are half as long across as up at 60 degrees; at the
+    // equator they differ by the ellipsoid's 1/(1 - e^2).
+    const OmbCrs& lola = *OmbCrs::wgs84LongLat();
+    EXPECT_FALSE(lola.goodEnoughFor(OmbRect(10, 60, 10.01, 60.01), 0.1));
+    EXPECT_TRUE(lola.goodEnoughFor(OmbRect(10, 0, 10.01, 0.01), 0.01));
+    EXPECT_FALSE(lola.goodEnoughFor(OmbRect(10, 0, 10.01, 0.01), 0.001));
+}
+
 TEST_F(Crs, AreasGetAFittingProjection) {
     const auto across = OmbCrs::recommendedProjection({170, 40}, {-170, 50});
     EXPECT_TRUE(omb_dynamic_cast<OmbLambertConformalConic2SP>(across));

@@ -42,6 +42,15 @@ enum class OmbCrsAxisDirection {
     GridWest = 9,
     UnknownDirection = 10
 };
+class OmbCrs;
+
+// A rectangle with the system its coordinates are in, for query areas that
+// must carry their reference system.
+struct OmbRectArea {
+    OmbRect rect = OmbRect::invalid();
+    OmbRef<OmbCrs> crs;
+};
+
 // Where the catalogue says a system may be used.
 struct OmbAreaOfUse {
     OmbString name;
@@ -113,6 +122,21 @@ public:
     // The bounds of the rectangle's image in target (see the rule above);
     // false, with out untouched, when a step fails.
     bool projectTo(const OmbCrs& target, const OmbRect& in, OmbRect& out) const;
+    // projectTo for callers that want an error rather than a partial or
+    // flagged result: a null target raises OmbXNullValue; a point that does
+    // not convert to finite coordinates, or a rectangle without image,
+    // raises OmbXProjectionToFailure naming the target. The area form
+    // converts from the area's own system (this one when it names none)
+    // and returns the bounds in target, tagged with it.
+    void projectToAPI(const OmbRef<OmbCrs>& target, OmbPoint& p) const;
+    void projectToAPI(const OmbRef<OmbCrs>& target, OmbPointArray& points) const;
+    OmbRect projectToAPI(const OmbRef<OmbCrs>& target, const OmbRect& rect) const;
+    OmbRectArea projectToAPI(const OmbRef<OmbCrs>& target, const OmbRectArea& area) const;
+    // A line of straight segments in this system as a line in target that
+    // follows each segment's true image to within tolerance (target units):
+    // segments are halved where their image bends, at most 2^12 pieces
+    // each.
+    OmbPointArray projectLineCarefullyTo(const OmbCrs& target, const OmbPointArray& line, double tolerance) const;
     // Long/lat on this datum to another datum.
     void changeDatumTo(const OmbGeodeticDatum& datum, OmbPoint& p) const { datum_->changeDatumTo(datum, p); }
     void changeDatumTo(const OmbGeodeticDatum& datum, OmbPointArray& points) const {
@@ -175,6 +199,16 @@ public:
     OmbPoint pointAlongRay2dExactLoLaDeg(const OmbPoint& from, double azimuth, double distance) const {
         return Omb_pointPlusDirectedDistance(*datum_->ellipsoid(), from, azimuth, distance);
     }
+    // The size in target of a raster cell of this system centred on p: the
+    // lengths of the images of its middle lines across and up. False when
+    // the cell does not convert.
+    bool projectCellWidthAndCellHeight(const OmbCrs& target, const OmbPoint& p, double cellWidth, double cellHeight,
+                                       double& width, double& height) const;
+    // Whether the plane measures ground lengths across the projected
+    // rectangle with one scale, to within the relative tolerance: the metres
+    // per unit along x and along y at its corners, edge midpoints and centre
+    // all within tolerance of those at the centre and of each other.
+    bool goodEnoughFor(const OmbRect& rect, double tolerance) const;
     // A projected rectangle grown on each side by a ground distance, in
     // units measured at its centre (see metersXY).
     OmbRect expandRect(const OmbRect& rect, double meters) const;
@@ -202,6 +236,27 @@ public:
     void adjustRect(OmbRect& rect) const { projection_->adjustRect(rect, cached_.get()); }
     void adjustPoint(OmbPoint& p) const;
     double normalizeCyclicEasting(double x) const;
+    // Lines and polygons across the border of a world that wraps around in
+    // x (longitude 180 in long/lat): points inside the world, and the short
+    // way between two of them crosses the border when they are more than
+    // half a world apart.
+    //
+    // Where the segment from a to b crosses the border the short way: true,
+    // with the crossing on a's side of the world and on b's side.
+    bool cutLineSegmentAtCyclicBorder(const OmbPoint& a, const OmbPoint& b, OmbPoint& leaving,
+                                      OmbPoint& entering) const;
+    // The line cut into pieces at every crossing, each inside the world.
+    std::vector<OmbPointArray> clipLineByCyclicBorderX(const OmbPointArray& line) const;
+    // A ring that crosses the border, drawn as it stands, fills the world
+    // outside what it encloses. Corrected, its points run on without jumps
+    // (some beyond the world's edge), and a ring round a pole, which then
+    // ends a world away from its start, is closed along the world's top
+    // edge (travelling east: the area lies to its left) or bottom edge.
+    // True when the ring changed.
+    bool correctPolygonIfInsideOut(OmbPointArray& ring) const;
+    // The ring corrected, then cut at the border into closed rings inside
+    // the world.
+    std::vector<OmbPointArray> clipPolygonByCyclicBorder(const OmbPointArray& ring) const;
 
     // Same object; or both with authoritative codes whose atoms agree; or
     // equal datums and equal projections.
@@ -331,6 +386,10 @@ private:
     // A long/lat point's y on the auxiliary Mercator plane (x keeps the
     // longitude).
     OmbPoint onMercatorPlane(const OmbPoint& lola) const;
+    // The world's west edge and width in x; false when it does not wrap.
+    bool cyclicWorld(double& west, double& width) const {
+        return projection_->cyclicWorldX(cached_.get(), west, width);
+    }
 
     OmbString authority_;
     OmbString authorityCode_;

@@ -168,6 +168,9 @@ public:
     virtual bool equivalent(const OmbProjection& other) const = 0;
 
     bool cyclicX() const noexcept { return cyclicX_; }
+    // Where a world that wraps around in x starts, and its width in
+    // projected units; false for a world that does not wrap.
+    bool cyclicWorldX(const OmbProjCachedNumbers* cached, double& west, double& width) const;
     bool cyclicY() const noexcept { return cyclicY_; }
 
     const OmbString& authority() const noexcept { return authority_; }

@@ -22,7 +22,7 @@ OmbLoLa::OmbLoLa() {
     OMB_THROW(InvalidOperation, "Can not create new LongLatProjection object, use predefined instance");
 }
 
-OmbLoLa::OmbLoLa(Predefined) {}
+OmbLoLa::OmbLoLa(Predefined) : OmbProjection(true, false) {}
 
 void OmbLoLa::nominalMetersXY(const OmbProjCachedNumbers* cached, double& mx, double& my) const {
     mx = my = cached->a * 0.017453292519943295;
