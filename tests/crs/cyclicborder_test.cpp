@@ -30,7 +30,7 @@ double shoelaceArea(const OmbPointArray& ring) {
 
 OmbRect boundsOf(const OmbPointArray& ring) {
     OmbRect r = OmbRect::invalid();
-    for (const OmbPoint& p : ring) r.isInvalid() ? void(r = OmbRect(p.x, p.y, p.x, p.y)) : r.include(p);
+    for (const OmbPoint& p : ring) r.include(p);
     return r;
 }
 

@@ -104,7 +104,4 @@ TEST_F(PlaneProjections, PolynomialErrorsSayWhatIsWrong) {
               "There are not enough control points to establish a polynomial of degree 2");
     EXPECT_EQ(errorOf([&] { initOf(OmbPolynomialProjection(three, three, 4)); }),
               "Polynom of degree 4 is not implemented");
-    EXPECT_EQ(OmbPolynomialProjection::parsePoints(OmbString(" 1 2; 3.5 -4 ;")), (OmbPointArray{{1, 2}, {3.5, -4}}));
-    EXPECT_EQ(errorOf([] { OmbPolynomialProjection::parsePoints(OmbString("1 2 3")); }),
-              "Invalid argument in the point list \"1 2 3\" (\"x y\" pairs separated by semicolons).");
 }

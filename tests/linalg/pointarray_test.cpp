@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "../errortext.h"
+
 TEST(PointArray, CopiesShareUntilOneChanges) {
     OmbPointArray a{{1, 2}, {3, 4}};
     const OmbPointArray b = a;
@@ -36,4 +38,22 @@ TEST(PointArray, ThreadsChangeTheirOwnCopies) {
     for (std::thread& t : threads) t.join();
     for (int t = 0; t < 4; ++t) EXPECT_EQ(sums[t], 1000.0 * t);
     for (const OmbPoint& p : shared) ASSERT_EQ(p.x, 0);
+}
+
+TEST(PointArray, ConfigurationText) {
+    EXPECT_EQ(OmbPointArray::fromText(OmbString(" 1 2; 3.5 -4 ;"), false), (OmbPointArray{{1, 2}, {3.5, -4}}));
+    const OmbPointArray withZ{{1, 2, 3}, {4, 5}};
+    EXPECT_EQ(withZ.toText(), OmbString("1 2 3; 4 5 0"));
+    EXPECT_EQ(OmbPointArray::fromText(withZ.toText(), true), withZ);
+    EXPECT_EQ((OmbPointArray{{0.25, -2}}).toText(), OmbString("0.25 -2"));
+    const auto parse = [](const char* text, bool withZ) {
+        return errorOf([&] { OmbPointArray::fromText(OmbString(text), withZ); });
+    };
+    EXPECT_EQ(parse("1 2 3", false),
+              "Invalid argument in the point list \"1 2 3\" (\"x y\" pairs separated by semicolons).");
+    EXPECT_EQ(parse("1 2 3 4", true),
+              "Invalid argument in the point list \"1 2 3 4\" (\"x y\" or \"x y z\" points separated by "
+              "semicolons).");
+    EXPECT_NE(parse("1 2 z", true), "no error");
+    EXPECT_NE(parse("1", true), "no error");
 }

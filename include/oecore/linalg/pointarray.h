@@ -6,6 +6,7 @@
 // changed from two threads at once.
 #pragma once
 
+#include <oecore/core/string.h>
 #include <oecore/linalg/point.h>
 
 #include <initializer_list>
@@ -49,6 +50,12 @@ public:
 
     // Element by element.
     friend bool operator==(const OmbPointArray& a, const OmbPointArray& b);
+    // As configuration text, "x y; x y" (with z, "x y z; ..." whenever a
+    // point has one), and back; fromText accepts a z only when asked and
+    // raises OmbXArgument, quoting the text, for anything else.
+    OmbString toText() const;
+    static OmbPointArray fromText(const OmbString& text, bool withZ);
+
     // Whether the two still share their storage.
     bool sharesStorageWith(const OmbPointArray& other) const noexcept { return storage_ && storage_ == other.storage_; }
 

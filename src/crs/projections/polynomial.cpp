@@ -25,12 +25,12 @@ OMB_DEFINE_DESCRIBED_MEMBERS(OmbPolynomialProjection)
 OMB_DESCRIBE_CLASS(OmbPolynomialProjection) {
     using P = OmbPolynomialProjection;
     d.property<OmbString>(
-         "GeoreferencedPoints", [](const P& p) { return P::pointsText(p.georeferencedPoints()); },
-         [](P& p, const OmbString& v) { p.georeferencedPoints(P::parsePoints(v)); })
+         "GeoreferencedPoints", [](const P& p) { return p.georeferencedPoints().toText(); },
+         [](P& p, const OmbString& v) { p.georeferencedPoints(OmbPointArray::fromText(v, false)); })
         .required();
     d.property<OmbString>(
-         "ImagePoints", [](const P& p) { return P::pointsText(p.imagePoints()); },
-         [](P& p, const OmbString& v) { p.imagePoints(P::parsePoints(v)); })
+         "ImagePoints", [](const P& p) { return p.imagePoints().toText(); },
+         [](P& p, const OmbString& v) { p.imagePoints(OmbPointArray::fromText(v, false)); })
         .required();
     d.property<int>(
         "PolynomialDegree", [](const P& p) { return p.polynomialDegree(); }, [](P& p, int v) { p.polynomialDegree(v); },
@@ -143,30 +143,6 @@ OmbString pointText(const OmbPoint& p) {
 OmbPolynomialProjection::OmbPolynomialProjection(const OmbPointArray& georeferencedPoints,
                                                  const OmbPointArray& imagePoints, int degree)
     : geoPoints_(georeferencedPoints), imagePoints_(imagePoints), degree_(degree) {}
-
-OmbString OmbPolynomialProjection::pointsText(const OmbPointArray& points) {
-    OmbStringBuilder text;
-    for (std::size_t i = 0; i < points.size(); ++i)
-        text << (i ? "; " : "") << OmbFormat::real(points[i].x) << " " << OmbFormat::real(points[i].y);
-    return text.str();
-}
-
-OmbPointArray OmbPolynomialProjection::parsePoints(const OmbString& text) {
-    OmbPointArray points;
-    std::istringstream pairs{std::string(text)};
-    pairs.imbue(std::locale::classic());
-    for (std::string pair; std::getline(pairs, pair, ';');) {
-        if (pair.find_first_not_of(" \t\r\n") == std::string::npos) continue;
-        std::istringstream fields(pair);
-        fields.imbue(std::locale::classic());
-        OmbPoint p;
-        std::string rest;
-        if (!(fields >> p.x >> p.y) || (fields >> rest))
-            OMB_THROW(Argument, "the point list \"" + text + "\" (\"x y\" pairs separated by semicolons)");
-        points.push_back(p);
-    }
-    return points;
-}
 
 OmbProjCachedNumbers* OmbPolynomialProjection::init(const OmbGeodeticDatum& datum) const {
     const OmbString where = name().empty() ? OmbString::literal("PolynomialProjection") : name();

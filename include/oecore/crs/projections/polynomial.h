@@ -30,9 +30,6 @@ public:
     int polynomialDegree() const noexcept { return degree_; }
     void polynomialDegree(int degree) { degree_ = degree; }
 
-    static OmbString pointsText(const OmbPointArray& points);
-    static OmbPointArray parsePoints(const OmbString& text);
-
     // The largest or the mean distance, in image units, between the image
     // points and the fitted polynomials' values at their control points.
     double getErrorEstimate(OmbErrorMeasure measure) const;
