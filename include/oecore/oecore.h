@@ -47,9 +47,11 @@
 #include <oecore/attr/undefinedvalue.h>
 #include <oecore/attr/visenums.h>
 
+#include <oecore/linalg/matrix.h>
 #include <oecore/linalg/point.h>
 #include <oecore/linalg/pointarray.h>
 #include <oecore/linalg/rect.h>
+#include <oecore/linalg/transform2.h>
 
 #include <oecore/crs/crs.h>
 #include <oecore/crs/datumshift.h>
@@ -73,6 +75,17 @@
 #include <oecore/crs/projections/transversemercator.h>
 #include <oecore/crs/projections/wrappedprojections.h>
 #include <oecore/crs/units.h>
+#include <oecore/geometry/feature.h>
+#include <oecore/geometry/geometry.h>
+#include <oecore/geometry/geometryparts.h>
+#include <oecore/geometry/geometryvisitor.h>
+#include <oecore/geometry/id.h>
+#include <oecore/geometry/linegeometry.h>
+#include <oecore/geometry/meshgeometry.h>
+#include <oecore/geometry/multigeometry.h>
+#include <oecore/geometry/pointgeometry.h>
+#include <oecore/geometry/polygongeometry.h>
+#include <oecore/geometry/rastergeometry.h>
 
 #include <oecore/config/boxedvalue.h>
 #include <oecore/config/classdescription.h>
