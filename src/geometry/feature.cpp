@@ -1,5 +1,6 @@
 #include <oecore/core/exception.h>
 #include <oecore/core/log.h>
+#include <oecore/geometry/clipbyrect.h>
 #include <oecore/geometry/feature.h>
 #include <oecore/geometry/meshgeometry.h>
 #include <oecore/geometry/multigeometry.h>
@@ -154,6 +155,20 @@ OmbRect OmbFeature::bounds() const {
 }
 
 void OmbFeature::move(const OmbPoint& by) { geometry_->move(by); }
+
+void OmbFeature::clipByRect(const OmbRect& rect, bool& clipped, std::vector<OmbRef<OmbFeature>>& out,
+                            bool markReadOnly) const {
+    OmbClipByRect clip(rect);
+    geometry_->applyVisitor(clip);
+    clipped = clip.clipped();
+    for (const OmbRef<OmbGeometry>& piece : clip.pieces()) {
+        if (piece.get() == geometry_.get()) {
+            out.emplace_back(const_cast<OmbFeature*>(this));
+            continue;
+        }
+        out.emplace_back(new OmbFeature(piece, crs_, OmbRef<OmbAttributeSet>(attributes_->clone()), id_, markReadOnly));
+    }
+}
 
 OmbString OmbFeature::crsLabel() const {
     if (!crs_) return OmbString::literal("<none>");

@@ -1,4 +1,5 @@
 #include <oecore/core/exception.h>
+#include <oecore/geometry/clipperpolygonwrapper.h>
 #include <oecore/geometry/geometryvisitor.h>
 #include <oecore/geometry/linegeometry.h>
 #include <oecore/linalg/transform2.h>
@@ -325,6 +326,10 @@ OmbPointArray OmbLineGeometry::lineIntersections(const OmbLineGeometry& other) c
     for (const Hit& hit : hits)
         if (crossings.empty() || !(crossings.back() == hit.point)) crossings.push_back(hit.point);
     return crossings;
+}
+
+OmbRef<OmbMultiPolygonGeometry> OmbLineGeometry::bufferZone2d(double distance, int segmentsPerCircle) const {
+    return OmbClipperPolygonWrapper::buffer(*this, distance, segmentsPerCircle);
 }
 
 bool OmbLineGeometry::takeOwnership(int argument) {

@@ -1,3 +1,4 @@
+#include <oecore/geometry/clipperpolygonwrapper.h>
 #include <oecore/geometry/geometryvisitor.h>
 #include <oecore/geometry/polygongeometry.h>
 #include <oecore/linalg/transform2.h>
@@ -140,6 +141,10 @@ double OmbPolygonGeometry::area() const {
     double area = std::fabs(shoelace(rings_.front()->points()));
     for (std::size_t i = 1; i < rings_.size(); ++i) area -= std::fabs(shoelace(rings_.get(i)->points()));
     return area;
+}
+
+OmbRef<OmbMultiPolygonGeometry> OmbPolygonGeometry::bufferZone2d(double distance, long segmentsPerCircle) const {
+    return OmbClipperPolygonWrapper::buffer(*this, distance, static_cast<int>(std::min(segmentsPerCircle, 1L << 20)));
 }
 
 OmbRef<OmbPolygonGeometry> OmbPolygonGeometry::convexHull(const std::vector<OmbRef<OmbGeometry>>& geometries) {

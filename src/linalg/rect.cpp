@@ -58,25 +58,35 @@ bool OmbRect::merge(const OmbRect& r) {
 
 bool OmbRect::clipSegment(OmbPoint& a, OmbPoint& b) const {
     // Liang-Barsky: narrow the parameter range [t0, t1] of a + t (b - a)
-    // against each of the four edges.
+    // against each of the four edges, remembering which edge set each end
+    // so that a cut end lies exactly on it.
     const OmbPoint d = b - a;
     double t0 = 0, t1 = 1;
-    const auto narrow = [&](double p, double q) {
+    int edge0 = -1, edge1 = -1;
+    const double edges[4] = {xmin, xmax, ymin, ymax};
+    const auto narrow = [&](int edge, double p, double q) {
         if (p == 0) return q >= 0;  // parallel to the edge: inside or out
         const double t = q / p;
         if (p < 0) {
             if (t > t1) return false;
-            t0 = std::max(t0, t);
+            if (t > t0) t0 = t, edge0 = edge;
         } else {
             if (t < t0) return false;
-            t1 = std::min(t1, t);
+            if (t < t1) t1 = t, edge1 = edge;
         }
         return true;
     };
-    if (!(narrow(-d.x, a.x - xmin) && narrow(d.x, xmax - a.x) && narrow(-d.y, a.y - ymin) && narrow(d.y, ymax - a.y)))
+    if (!(narrow(0, -d.x, a.x - xmin) && narrow(1, d.x, xmax - a.x) && narrow(2, -d.y, a.y - ymin) &&
+          narrow(3, d.y, ymax - a.y)))
         return false;
+    const auto onEdge = [&](OmbPoint p, int edge) {
+        (edge < 2 ? p.x : p.y) = edges[edge];
+        p.x = std::clamp(p.x, xmin, xmax);
+        p.y = std::clamp(p.y, ymin, ymax);
+        return p;
+    };
     const OmbPoint start = a;
-    if (t1 < 1) b = start + d * t1;
-    if (t0 > 0) a = start + d * t0;
+    if (edge1 >= 0) b = onEdge(start + d * t1, edge1);
+    if (edge0 >= 0) a = onEdge(start + d * t0, edge0);
     return true;
 }

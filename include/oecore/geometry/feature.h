@@ -105,6 +105,11 @@ public:
     OmbRect bounds() const;
     // Shifts the geometry; a read-only one raises OmbXReadOnly.
     void move(const OmbPoint& by);
+    // The parts inside a rectangle: this feature itself when nothing was cut
+    // off (clipped false), else new features for the pieces (same system
+    // and id, a copy of the attributes; read-only with markReadOnly),
+    // appended to out.
+    void clipByRect(const OmbRect& rect, bool& clipped, std::vector<OmbRef<OmbFeature>>& out, bool markReadOnly) const;
 
     // Diagnostic lines, and the same written to standard error.
     std::vector<OmbString> dumpLines() const;

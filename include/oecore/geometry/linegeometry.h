@@ -8,6 +8,8 @@
 
 #include <oecore/geometry/geometry.h>
 
+class OmbMultiPolygonGeometry;
+
 class OmbLineGeometry : public OmbVectorGeometry {
     OMB_DECLARE_ENGINE_CLASS()
     OMB_DESCRIBED_MEMBERS()
@@ -67,6 +69,9 @@ public:
     // Where this line and another cross or touch (2D), in order along this
     // line, z from this line.
     OmbPointArray lineIntersections(const OmbLineGeometry& other) const;
+    // Everything within distance of the line (2D): round ends and joins,
+    // arcs of segmentsPerCircle segments to the full circle.
+    OmbRef<OmbMultiPolygonGeometry> bufferZone2d(double distance, int segmentsPerCircle) const;
 
     using OmbGeometry::bounds;
     bool takeOwnership(int argument) override;

@@ -46,6 +46,10 @@ public:
     bool pointInside(const OmbPoint& p) const;
     // The outline's area less the holes', whatever the rings' orientation.
     double area() const;
+    // Everything within distance of the polygon, holes shrunk (a negative
+    // distance shrinks the polygon); arcs of segmentsPerCircle segments to
+    // the full circle.
+    OmbRef<OmbMultiPolygonGeometry> bufferZone2d(double distance, long segmentsPerCircle) const;
     // The smallest convex polygon holding every point of the geometries.
     static OmbRef<OmbPolygonGeometry> convexHull(const std::vector<OmbRef<OmbGeometry>>& geometries);
 

@@ -77,7 +77,8 @@ struct OmbRect {
     bool commonEdge(const OmbRect& r) const;
     // Extends this rectangle over r when they share a whole edge.
     bool merge(const OmbRect& r);
-    // Cuts the segment a-b (z interpolated along) to the closed rectangle;
-    // false when nothing of it is inside.
+    // Cuts the segment a-b (z interpolated along) to the closed rectangle,
+    // a cut end exactly on the edge that cut it; false when nothing of the
+    // segment is inside.
     bool clipSegment(OmbPoint& a, OmbPoint& b) const;
 };
