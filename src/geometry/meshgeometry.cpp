@@ -1,3 +1,4 @@
+#include <oecore/core/stringbuilder.h>
 #include <oecore/geometry/geometryvisitor.h>
 #include <oecore/geometry/meshgeometry.h>
 #include <oecore/linalg/transform2.h>
@@ -11,9 +12,9 @@ OMB_DEFINE_DESCRIBED_MEMBERS(OmbMeshGeometry)
 namespace {
 
 OmbString indicesText(const std::vector<std::uint32_t>& indices) {
-    std::string text;
-    for (std::size_t i = 0; i < indices.size(); ++i) text += (i ? " " : "") + std::to_string(indices[i]);
-    return OmbString(text);
+    OmbStringBuilder text;
+    for (std::size_t i = 0; i < indices.size(); ++i) text << (i ? " " : "") << static_cast<long long>(indices[i]);
+    return text.str();
 }
 
 std::vector<std::uint32_t> parseIndices(const OmbString& text) {
