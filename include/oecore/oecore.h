@@ -75,6 +75,8 @@
 #include <oecore/crs/projections/transversemercator.h>
 #include <oecore/crs/projections/wrappedprojections.h>
 #include <oecore/crs/units.h>
+#include <oecore/geometry/clipbyrect.h>
+#include <oecore/geometry/clipperpolygonwrapper.h>
 #include <oecore/geometry/feature.h>
 #include <oecore/geometry/geometry.h>
 #include <oecore/geometry/geometryparts.h>
@@ -85,6 +87,7 @@
 #include <oecore/geometry/multigeometry.h>
 #include <oecore/geometry/pointgeometry.h>
 #include <oecore/geometry/polygongeometry.h>
+#include <oecore/geometry/projectparams.h>
 #include <oecore/geometry/rastergeometry.h>
 
 #include <oecore/config/boxedvalue.h>

@@ -90,6 +90,8 @@ void OmbClipByRect::visit(const OmbPolygonGeometry& polygon) {
         rings.emplace_back(new OmbLineGeometry(cut));
     }
     const OmbRef<OmbPolygonGeometry> piece(new OmbPolygonGeometry(rings));
+    // Its new edges along the rectangle may be long.
+    piece->mayHaveLongEdges(true);
     // A rectangle wholly inside a hole leaves an outline the hole cancels.
     if (piece->area() > 0) pieces_.push_back(piece);
 }

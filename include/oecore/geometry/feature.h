@@ -13,6 +13,7 @@
 #include <oecore/crs/crs.h>
 #include <oecore/geometry/geometry.h>
 #include <oecore/geometry/id.h>
+#include <oecore/geometry/projectparams.h>
 
 #include <memory>
 
@@ -110,6 +111,23 @@ public:
     // and id, a copy of the attributes; read-only with markReadOnly),
     // appended to out.
     void clipByRect(const OmbRect& rect, bool& clipped, std::vector<OmbRef<OmbFeature>>& out, bool markReadOnly) const;
+    // The feature carried into target: points converted (edges densified as
+    // the parameters say), and split where it crosses the border of a target
+    // world that wraps around (lines into pieces, polygons into parts on
+    // either side). The results are new features in target with the id and
+    // a copy of the attributes; none when a point does not convert. A
+    // feature without a system, or already in target, is passed on as is.
+    std::vector<OmbRef<OmbFeature>> projectTo(const OmbRef<OmbCrs>& target, const OmbProjectParams& params);
+    // The same, appending to out (default parameters without params); with
+    // inPlace, a writable feature that stays whole is converted in place and
+    // passed on itself. False when a point does not convert.
+    virtual bool projectTo(const OmbCrs* target, std::vector<OmbRef<OmbFeature>>& out, const OmbProjectParams* params,
+                           bool inPlace);
+    // Moves the geometry over the earth's surface so that the point from
+    // lands on to: every point keeps its ground distance from the moving
+    // point, and its azimuth, turned with the course of the move when
+    // rotate is set (as a shape slid along a great circle would be).
+    void moveOnEarthAsCompass(const OmbPoint& from, const OmbPoint& to, bool rotate);
 
     // Diagnostic lines, and the same written to standard error.
     std::vector<OmbString> dumpLines() const;
