@@ -78,6 +78,7 @@
 #include <oecore/geometry/clipbyrect.h>
 #include <oecore/geometry/clipperpolygonwrapper.h>
 #include <oecore/geometry/feature.h>
+#include <oecore/geometry/featurearchive.h>
 #include <oecore/geometry/geometry.h>
 #include <oecore/geometry/geometryparts.h>
 #include <oecore/geometry/geometryvisitor.h>

@@ -15,6 +15,7 @@
 #include <oecore/geometry/id.h>
 #include <oecore/geometry/projectparams.h>
 
+#include <iosfwd>
 #include <memory>
 
 class OmbPointGeometry;
@@ -26,6 +27,7 @@ class OmbMultiPointGeometry;
 class OmbMultiLineGeometry;
 class OmbMultiPolygonGeometry;
 class OmbMultiGeometry;
+enum class OmbFeatureSaveMode;
 
 class OmbFeature : public OmbEngineObject, public OmbAbstractCacheLeaf {
     OMB_DECLARE_ENGINE_CLASS()
@@ -132,6 +134,12 @@ public:
     // Diagnostic lines, and the same written to standard error.
     std::vector<OmbString> dumpLines() const;
     void dump() const;
+
+    // The binary archive form (see featurearchive.h); save() without
+    // arguments writes the configuration form.
+    using OmbEngineObject::save;
+    void save(std::ostream& out, OmbFeatureSaveMode mode) const;
+    static OmbRef<OmbFeature> fromStream(std::istream& in, const OmbRef<OmbCrs>& crs, std::uint64_t dsid);
 
     // OmbAbstractCacheLeaf
     OmbRefCnt* asRefCnt() override { return this; }

@@ -88,7 +88,9 @@ class OmbHotineObliqueMercator : public OmbProjLibEvaluated<OmbProjection> {
 
 public:
     OmbHotineObliqueMercator* clone() const override { return new OmbHotineObliqueMercator(*this); }
-    // Of the centre line at the centre, degrees clockwise from north.
+    // Of the centre line at the centre, degrees clockwise from north (the
+    // projection's azimuth at a point stays reachable).
+    using OmbProjection::azimuth;
     double azimuth() const noexcept { return azimuth_; }
     void azimuth(double degrees) { azimuth_ = degrees; }
     // From the rectified grid to the skew grid, degrees.
