@@ -229,3 +229,66 @@ TEST(LineGeometry, BadCoordinatesNeverHang) {
     EXPECT_FALSE(bad->trimEnds2d(1, 1));
     EXPECT_TRUE(std::isnan(bad->length2d()));
 }
+
+TEST(LineGeometry, ParallelLinesTurnTheirCorners) {
+    const auto corner = line({{0, 0}, {10, 0}, {10, 10}});
+    // Inside the corner the offsets meet where they cross.
+    EXPECT_EQ(corner->parallelLine(1, 4, OmbLineJoin::Round)->points(), (OmbPointArray{{0, 1}, {9, 1}, {9, 10}}));
+    EXPECT_EQ(corner->parallelLine(-1, 4, OmbLineJoin::Miter)->points(), (OmbPointArray{{0, -1}, {11, -1}, {11, 10}}));
+    EXPECT_EQ(corner->parallelLine(-1, 4, OmbLineJoin::Bevel)->points(),
+              (OmbPointArray{{0, -1}, {10, -1}, {11, 0}, {11, 10}}));
+    const auto round = corner->parallelLine(-1, 4, OmbLineJoin::Round);
+    EXPECT_EQ(round->size(), 12u);
+    for (std::size_t i = 1; i + 1 < round->size(); ++i)
+        EXPECT_NEAR(round->points()[i].distanceTo({10, 0}), 1, 1e-12) << i;
+    // A miter longer than the limit is bevelled.
+    const auto sharp = line({{0, 0}, {10, 0}, {0, 1}});
+    EXPECT_EQ(sharp->parallelLine(-1, 2, OmbLineJoin::Miter)->size(), 4u);
+    // A closed counter-clockwise square shrinks inwards to the left.
+    const auto square = line({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, true);
+    const auto inner = square->parallelLine(1, 4, OmbLineJoin::Miter);
+    EXPECT_TRUE(inner->closed());
+    EXPECT_EQ(inner->points(), (OmbPointArray{{1, 1}, {9, 1}, {9, 9}, {1, 9}}));
+    // Round the outside of a convex ring every point keeps the distance.
+    OmbPointArray convex;
+    for (int i = 0; i < 7; ++i) convex.push_back(OmbPoint().addAngle(2 * M_PI * i / 7, 5));
+    const auto grown = line(std::initializer_list<OmbPoint>{}, true);
+    grown->wpoints() = convex;
+    const auto around = grown->parallelLine(-2, 4, OmbLineJoin::Round);
+    for (const OmbPoint& p : around->points()) {
+        const OmbPoint nearest = grown->nearestPoint2d(p);
+        EXPECT_NEAR(p.distanceTo(nearest), 2, 1e-9);
+    }
+    EXPECT_EQ(line({{1, 1}, {1, 1}})->parallelLine(1, 4, OmbLineJoin::Miter)->size(), 2u);
+    // A U-turn is rounded about its far end.
+    const auto uTurn = line({{0, 0}, {10, 0}, {0, 0}})->parallelLine(1, 4, OmbLineJoin::Round);
+    double farthest = 0;
+    for (const OmbPoint& p : uTurn->points()) farthest = std::max(farthest, p.x);
+    EXPECT_NEAR(farthest, 11, 1e-12);
+}
+
+TEST(LineGeometry, SplinesFollowTheirPoints) {
+    const auto l = line({{0, 0}, {10, 5}, {20, 0}, {30, 5}});
+    // Catmull-Rom goes through every point.
+    const auto through = l->smoothCatmullRomSpline(8);
+    ASSERT_EQ(through->size(), 3u * 8 + 1);
+    for (std::size_t i = 0; i < l->size(); ++i) EXPECT_EQ(through->points()[i * 8], l->points()[i]);
+    // One cubic Bezier span: the ends, and the middle at (a + 3b + 3c + d) / 8.
+    const auto arch = line({{0, 0}, {0, 10}, {10, 10}, {10, 0}, {12, 0}})->smoothCubicBezierSpline(4);
+    EXPECT_EQ(arch->points()[2], OmbPoint(5, 7.5));
+    EXPECT_EQ(arch->points()[4], OmbPoint(10, 0));
+    EXPECT_EQ(arch->points().back(), OmbPoint(12, 0));
+    // A clamped B-spline starts and ends on the line's ends; degree 1 is the
+    // line itself.
+    const auto cubic = l->smoothNurbSpline(3, 10);
+    EXPECT_EQ(cubic->points().front(), OmbPoint(0, 0));
+    EXPECT_EQ(cubic->points().back(), OmbPoint(30, 5));
+    const auto straight = l->smoothNurbSpline(1, 5);
+    for (const OmbPoint& p : straight->points()) EXPECT_NEAR(l->nearestPoint2d(p).distanceTo(p), 0, 1e-9);
+    // Closed lines give closed curves.
+    const auto ring = line({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, true);
+    EXPECT_TRUE(ring->smoothCatmullRomSpline(4)->closed());
+    EXPECT_EQ(ring->smoothCatmullRomSpline(4)->size(), 16u);
+    EXPECT_EQ(ring->smoothNurbSpline(2, 4)->size(), 16u);
+    EXPECT_EQ(line({{0, 0}, {1, 1}})->smoothNurbSpline(3, 4)->size(), 2u);
+}

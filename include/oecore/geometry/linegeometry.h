@@ -6,6 +6,7 @@
 // and y, 3D ones all three coordinates; z is always interpolated.
 #pragma once
 
+#include <oecore/attr/visenums.h>
 #include <oecore/geometry/geometry.h>
 
 class OmbMultiPolygonGeometry;
@@ -69,6 +70,23 @@ public:
     // Where this line and another cross or touch (2D), in order along this
     // line, z from this line.
     OmbPointArray lineIntersections(const OmbLineGeometry& other) const;
+    // The line moved sideways by distance (to the left of the direction of
+    // travel when positive), corners turned as join says: miters longer
+    // than miterLimit times the distance are bevelled, round joins use arcs
+    // of at most 10 degrees a step. Inside a corner the offsets meet where
+    // they cross. Closed lines give closed parallels.
+    OmbRef<OmbLineGeometry> parallelLine(double distance, double miterLimit, OmbLineJoin join) const;
+    // Smooth lines through or along the points, segmentsPerSpan segments
+    // between two neighbouring points: a uniform Catmull-Rom spline through
+    // them; cubic Bezier spans with the points taken as on-curve, control,
+    // control, on-curve, ... (points left over at the end are joined
+    // straight); a clamped uniform B-spline of the degree (a NURBS with unit
+    // weights) with the points as control points, through the first and
+    // last. Closed lines give closed curves; fewer than three points are
+    // copied.
+    OmbRef<OmbLineGeometry> smoothCatmullRomSpline(int segmentsPerSpan) const;
+    OmbRef<OmbLineGeometry> smoothCubicBezierSpline(int segmentsPerSpan) const;
+    OmbRef<OmbLineGeometry> smoothNurbSpline(int degree, int segmentsPerSpan) const;
     // Everything within distance of the line (2D): round ends and joins,
     // arcs of segmentsPerCircle segments to the full circle.
     OmbRef<OmbMultiPolygonGeometry> bufferZone2d(double distance, int segmentsPerCircle) const;
