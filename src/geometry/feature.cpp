@@ -1,5 +1,6 @@
 #include <oecore/core/exception.h>
 #include <oecore/core/log.h>
+#include <oecore/crs/projections/azimuthal.h>
 #include <oecore/geometry/clipbyrect.h>
 #include <oecore/geometry/feature.h>
 #include <oecore/geometry/meshgeometry.h>
@@ -149,9 +150,19 @@ std::size_t OmbFeature::memoryPressure() const {
     return geometry_->memoryPressure() + attributes_->memoryPressure() + 80;
 }
 
-OmbRect OmbFeature::bounds() const {
+OmbRect OmbFeature::bounds(double rimTolerance) const {
     if (!crs_) return geometry_->bounds();
-    return geometry_->bounds(crs_->projection()->cyclicX(), crs_->bounds());
+    const OmbRect world = crs_->bounds();
+    const OmbRect own = geometry_->bounds(crs_->projection()->cyclicX(), world);
+    const bool polygons = isPolygon() || isMultiPolygon();
+    if (!polygons || !dynamic_cast<const OmbAzimuthalGlobal*>(crs_->projection().get())) return own;
+    const OmbPoint centre = crs_->projectedOrigin();
+    const double rim = world.width() / 2 - rimTolerance;
+    const OmbPointArrayFacade points = geometry_->createPointArrayFacade();
+    for (const OmbPointArrayFacade::Part& part : points.parts())
+        for (std::size_t i = 0; i < part.size; ++i)
+            if (part.points[i].distanceTo(centre) >= rim) return world;
+    return own;
 }
 
 void OmbFeature::move(const OmbPoint& by) { geometry_->move(by); }

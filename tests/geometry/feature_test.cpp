@@ -1,5 +1,6 @@
 #include <oecore/config/configuration.h>
 #include <oecore/config/xmlparser.h>
+#include <oecore/crs/projections/azimuthal.h>
 #include <oecore/geometry/feature.h>
 #include <oecore/geometry/meshgeometry.h>
 #include <oecore/geometry/multigeometry.h>
@@ -109,6 +110,20 @@ TEST_F(Feature, SizesBoundsAndDumps) {
     // Bounds are cut to the valid area of the system.
     const auto beyond = featureOf(OmbRef<OmbGeometry>(new OmbLineGeometry(OmbPointArray{{170, 0}, {200, 95}})));
     EXPECT_EQ(beyond->bounds(), OmbRect(170, 0, 180, 90));
+
+    // On a whole-globe azimuthal projection a polygon touching the rim
+    // covers the far side: the whole disc.
+    OmbRef<OmbAzimuthalEquidistant> aeqd(new OmbAzimuthalEquidistant);
+    aeqd->shape(OmbEarthShape::Sphere);
+    const OmbRef<OmbCrs> globe(new OmbCrs(aeqd, OmbGeodeticDatum::wgs84()));
+    const double rim = globe->bounds().xmax;
+    const auto onGlobe = [&](double reach) {
+        const OmbRef<OmbFeature> f(
+            new OmbFeature(OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(0, 0, reach, 1000))), globe));
+        return f->bounds(1000);
+    };
+    EXPECT_EQ(onGlobe(rim / 2), OmbRect(0, 0, rim / 2, 1000));
+    EXPECT_EQ(onGlobe(rim - 500), globe->bounds());
 
     const std::vector<OmbString> lines = feature->dumpLines();
     ASSERT_GE(lines.size(), 5u);

@@ -104,8 +104,11 @@ public:
 
     std::size_t sizeOf() const;
     std::size_t memoryPressure() const;
-    // The geometry's bounds within the valid area of the feature's system.
-    OmbRect bounds() const;
+    // The geometry's bounds, cut to the valid area of the feature's system
+    // when its world wraps around. On an azimuthal projection of the whole
+    // globe, a polygon reaching within rimTolerance of the disc's rim covers
+    // the far side, which the rim surrounds: its bounds are the whole disc.
+    OmbRect bounds(double rimTolerance = 0) const;
     // Shifts the geometry; a read-only one raises OmbXReadOnly.
     void move(const OmbPoint& by);
     // The parts inside a rectangle: this feature itself when nothing was cut
