@@ -77,6 +77,16 @@ void OmbGeometry::dump() const {
     for (const OmbString& line : dumpLines()) out.log(line, OmbLogDebug);
 }
 
+OmbRect OmbVectorGeometry::boundsOf(const OmbPointArray& points, bool clip, const OmbRect& validArea) {
+    OmbRect r = OmbRect::invalid();
+    for (const OmbPoint& p : points) r.include(p);
+    return clip && !r.isInvalid() ? r.clipByCopy(validArea) : r;
+}
+
+void OmbVectorGeometry::movePoints(OmbPointArray& points, const OmbPoint& by) {
+    for (OmbPoint& p : points) p += by;
+}
+
 void OmbPointArrayFacade::addPart(const OmbPoint* points, std::size_t size) {
     parts_.push_back({points, size});
     size_ += size;

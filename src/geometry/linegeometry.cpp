@@ -346,9 +346,7 @@ void OmbLineGeometry::releaseOwnership() {
 void OmbLineGeometry::applyVisitor(OmbGeometryVisitor& visitor) const { visitor.visit(*this); }
 
 OmbRect OmbLineGeometry::bounds(bool clip, const OmbRect& validArea) const {
-    OmbRect r = OmbRect::invalid();
-    for (const OmbPoint& p : points_) r.include(p);
-    return clip && !r.isInvalid() ? r.clipByCopy(validArea) : r;
+    return boundsOf(points_, clip, validArea);
 }
 
 OmbPoint OmbLineGeometry::groundSamplePoint() const {
@@ -357,9 +355,7 @@ OmbPoint OmbLineGeometry::groundSamplePoint() const {
     return middle;
 }
 
-void OmbLineGeometry::move(const OmbPoint& by) {
-    for (OmbPoint& p : wpoints()) p += by;
-}
+void OmbLineGeometry::move(const OmbPoint& by) { movePoints(wpoints(), by); }
 
 OmbPointArrayFacade OmbLineGeometry::createPointArrayFacade() const {
     OmbPointArrayFacade facade;

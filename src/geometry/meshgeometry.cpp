@@ -60,9 +60,7 @@ std::vector<std::uint32_t>& OmbMeshGeometry::wtriangles() {
 void OmbMeshGeometry::applyVisitor(OmbGeometryVisitor& visitor) const { visitor.visit(*this); }
 
 OmbRect OmbMeshGeometry::bounds(bool clip, const OmbRect& validArea) const {
-    OmbRect r = OmbRect::invalid();
-    for (const OmbPoint& p : points_) r.include(p);
-    return clip && !r.isInvalid() ? r.clipByCopy(validArea) : r;
+    return boundsOf(points_, clip, validArea);
 }
 
 bool OmbMeshGeometry::isValid() const {
@@ -70,9 +68,7 @@ bool OmbMeshGeometry::isValid() const {
            std::all_of(triangles_.begin(), triangles_.end(), [&](std::uint32_t i) { return i < points_.size(); });
 }
 
-void OmbMeshGeometry::move(const OmbPoint& by) {
-    for (OmbPoint& p : wpoints()) p += by;
-}
+void OmbMeshGeometry::move(const OmbPoint& by) { movePoints(wpoints(), by); }
 
 OmbPointArrayFacade OmbMeshGeometry::createPointArrayFacade() const {
     OmbPointArrayFacade facade;

@@ -68,8 +68,8 @@ TEST_F(FeatureArchive, EveryKindAndValueReadsBackTheSame) {
               "Failed to write feature archive \"stream\": raster geometries are not archived");
 }
 
-// Whatever the bytes, reading ends in a feature or an error, never a crash
-// or a huge allocation.
+// Damaged archives are refused with the reason, without a huge allocation
+// (the fuzzer tries arbitrary bytes).
 TEST_F(FeatureArchive, DamagedArchivesAreRefused) {
     const auto feature = featureOf(new OmbLineGeometry(OmbPointArray{{0, 0}, {1, 1}, {2, 0}}));
     feature->attributes()->set(OmbAtoms::atom(OmbString("name")), OmbString("x"));
@@ -86,10 +86,4 @@ TEST_F(FeatureArchive, DamagedArchivesAreRefused) {
     std::string huge = bytes.substr(0, 16);
     huge += std::string("\xff\xff\xff\xff", 4);
     EXPECT_EQ(errorOf([&] { read(huge); }), "Stream error in a feature archive: it ends in the middle of a feature");
-    // Flipping any byte leaves a feature or an error.
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        std::string flipped = bytes;
-        flipped[i] = static_cast<char>(~flipped[i]);
-        errorOf([&] { read(flipped); });
-    }
 }

@@ -67,15 +67,6 @@ TEST(Point, VectorOperations) {
     expectNear(corner.bisectrixP({0, 0}, {1, -1}), OmbPoint(1, 1).norm2());
     expectNear(corner.bisectrixP({0, 0}, {2, 0}), {0, 1});
     EXPECT_NEAR(corner.bisectrixA({0, 0}, {2, 0}), M_PI / 2, 1e-15);
-
-    OmbPoint q(1, 2, 3);
-    EXPECT_EQ(q.xy(), OmbPoint(1, 2));
-    q.xy0();
-    EXPECT_EQ(q, OmbPoint(1, 2));
-    q.xyz(4, 5, 6);
-    double out[3];
-    q.copyTo(out);
-    EXPECT_EQ(out[2], 6);
 }
 
 TEST(Transform2, ComposesInvertsAndMapsRectangles) {

@@ -12,21 +12,13 @@
 #include <oecore/core/cache.h>
 #include <oecore/crs/crs.h>
 #include <oecore/geometry/geometry.h>
+#include <oecore/geometry/geometryvisitor.h>
 #include <oecore/geometry/id.h>
 #include <oecore/geometry/projectparams.h>
 
 #include <iosfwd>
 #include <memory>
 
-class OmbPointGeometry;
-class OmbLineGeometry;
-class OmbPolygonGeometry;
-class OmbMeshGeometry;
-class OmbRasterGeometry;
-class OmbMultiPointGeometry;
-class OmbMultiLineGeometry;
-class OmbMultiPolygonGeometry;
-class OmbMultiGeometry;
 enum class OmbFeatureSaveMode;
 
 class OmbFeature : public OmbEngineObject, public OmbAbstractCacheLeaf {

@@ -100,6 +100,10 @@ class OmbVectorGeometry : public OmbGeometry {
 
 protected:
     using OmbGeometry::OmbGeometry;
+    // What lines and meshes do with their point arrays: bounds (cut to the
+    // valid area with clip; invalid without points), and moves.
+    static OmbRect boundsOf(const OmbPointArray& points, bool clip, const OmbRect& validArea);
+    static void movePoints(OmbPointArray& points, const OmbPoint& by);
 };
 
 // Read access to the points of any geometry as a list of parts. Valid while
