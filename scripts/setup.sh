@@ -9,6 +9,7 @@ packages=(
   libtinyxml-dev
   libtbb-dev
   googletest libgtest-dev libbenchmark-dev
+  libboost-dev libspatialindex-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
   geographiclib-tools proj-bin libproj-dev libsqlite3-dev
   libnewmat10-dev
