@@ -59,8 +59,7 @@ OmbFeature::AsRead& OmbFeature::asRead() {
 
 void OmbFeature::construct() {
     const std::unique_ptr<AsRead> read = std::move(asRead_);
-    if (!read) OMB_THROW(NullValue, "Geometry", "Feature");
-    if (!read->geometry) OMB_THROW(NullValue, "Geometry", "Feature");
+    if (!read || !read->geometry) OMB_THROW(NullValue, "Geometry", "Feature");
     crs_ = read->crs;
     id_ = read->id;
     adopt(read->geometry, read->attributes, read->readOnly);
