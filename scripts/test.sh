@@ -27,5 +27,5 @@ fuzz expression 30 expressions
 fuzz featurearchive 30 archives
 
 bash "$root/scripts/build.sh" tsan -DCMAKE_BUILD_TYPE=Debug -DOECORE_SANITIZE=thread \
-  -DOECORE_BUILD_BENCHMARKS=OFF -- --target test_core_concurrency test_crs_concurrency
+  -DOECORE_BUILD_BENCHMARKS=OFF -- --target test_core_concurrency test_crs_concurrency test_data_concurrency
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build/tsan" -L concurrency --output-on-failure

@@ -91,6 +91,12 @@
 #include <oecore/geometry/projectparams.h>
 #include <oecore/geometry/rastergeometry.h>
 
+#include <oecore/data/dataset.h>
+#include <oecore/data/memorydataset.h>
+#include <oecore/data/query.h>
+#include <oecore/data/queryresult.h>
+#include <oecore/rstartree/boxquantizer.h>
+#include <oecore/rstartree/rstartree.h>
 #include <oecore/config/boxedvalue.h>
 #include <oecore/config/classdescription.h>
 #include <oecore/config/classmetadata.h>

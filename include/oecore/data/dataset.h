@@ -1,0 +1,86 @@
+// OmbDataSet: the source end of every operator chain. It answers area
+// queries in one coordinate reference system, with features whose ids carry
+// its process-unique iid.
+//
+// Initialisation happens once, on the first query or look-up (or an
+// explicit initialize), under the data set's mutex; the Crs is frozen from
+// then on. A data set whose initialisation failed while errors were
+// suppressed answers as if empty. Queries may come from any thread once a
+// data set is configured.
+#pragma once
+
+#include <oecore/core/resourceobject.h>
+#include <oecore/crs/crs.h>
+#include <oecore/data/query.h>
+#include <oecore/data/queryresult.h>
+
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+class OmbLayerInfo;
+
+class OmbDataSet : public OmbResourceObject {
+    OMB_DECLARE_ENGINE_CLASS()
+
+public:
+    ~OmbDataSet() override;
+
+    // The data set with this iid while it lives; null otherwise.
+    static OmbRef<OmbDataSet> dataSet(std::uint64_t iid);
+
+    virtual void connectRasters(const bool& connect) { connectRasters_ = connect; }
+    virtual std::uint64_t iid() const { return iid_; }
+    // This data set's iid and those of the data sets it holds.
+    virtual void iids(std::vector<std::uint64_t>& out) const { out.push_back(iid_); }
+    // User bounds; OmbXPropertyReadOnly unless a data set takes them.
+    virtual void bounds(const OmbRect& bounds);
+    virtual bool hasNoUserSpecifiedBounds() const { return true; }
+    // Raster cell size in Crs units; 0 for vector data.
+    virtual double cellWidth() const { return 0; }
+    virtual double cellHeight() const { return 0; }
+    virtual bool isReadOnly() const { return true; }
+    virtual bool returnsFeaturesWithAttributes() const { return true; }
+
+    // Runs the one-time opening work (again after a suppressed failure when
+    // forced). Its error is reported as "Initialization of dataset 'name'
+    // failed: ..." unless suppressInitializationErrors is set.
+    void initialize(bool force = false);
+    bool initialized() const;
+    // The features in (or near) rect that the query asks for; ids, when
+    // given, restrict the answer to those features of this data set.
+    OmbRef<OmbQueryResult> query(const OmbLayerInfo* layerInfo, const OmbRect& rect, const OmbRef<OmbQuery>& query,
+                                 const std::vector<OmbId>* ids = nullptr);
+    // One feature by id; null when it is not this data set's or absent.
+    OmbRef<OmbFeature> getFeature(const OmbId& id);
+    OmbRect bounds();
+    const OmbRef<OmbCrs>& crs() const noexcept { return crs_; }
+    // OmbXPropertyFrozen after initialisation; OmbXNullValue for null.
+    void crs(const OmbRef<OmbCrs>& crs);
+    bool suppressInitializationErrors() const;
+    void suppressInitializationErrors(bool suppress);
+    void flushCache() { doFlushCache(); }
+
+protected:
+    // OmbXNullValue for a null Crs.
+    explicit OmbDataSet(const OmbRef<OmbCrs>& crs, bool connectRasters = false);
+    OmbDataSet(const OmbDataSet& other);
+
+    virtual void doInitialize() {}
+    virtual OmbRect doBounds() = 0;
+    virtual OmbRef<OmbQueryResult> doQuery(const OmbLayerInfo* layerInfo, const OmbRect& rect,
+                                           const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) = 0;
+    virtual OmbRef<OmbFeature> doGetFeature(std::uint64_t) { return OmbRef<OmbFeature>(); }
+    virtual void doFlushCache() {}
+
+private:
+    void registerSelf();
+
+    bool connectRasters_ = false;
+    bool initialized_ = false;
+    bool initializationFailed_ = false;
+    mutable std::recursive_mutex mutex_;
+    std::uint64_t iid_ = 0;
+    bool suppressInitializationErrors_ = false;
+    OmbRef<OmbCrs> crs_;
+};

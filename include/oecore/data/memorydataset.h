@@ -1,0 +1,111 @@
+// OmbMemoryDataSet: an editable data set of features kept in memory, for
+// modest numbers of features that change often. Every query is a pass over
+// the features (their bounds cached), and each hit is a copy, so results
+// never share feature objects with the data set.
+//
+// Thread safety: queries and edits may come from any thread; each takes
+// the data set's lock. A reader that must see one state across several
+// calls holds the lock itself (OmbMemoryDataSetGuard, or queryAtomic).
+#pragma once
+
+#include <oecore/core/event.h>
+#include <oecore/data/dataset.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+
+class OmbMemoryDataSet;
+
+struct OmbMemoryDataSetEventArgs {
+    OmbRef<OmbFeature> feature_;
+    const OmbRef<OmbFeature>& feature() const noexcept { return feature_; }
+};
+
+class OmbMemoryDataSet : public OmbDataSet {
+    OMB_DECLARE_ENGINE_CLASS()
+    OMB_DESCRIBED_MEMBERS()
+
+public:
+    // Shared by all memory data sets; raised while events are enabled.
+    static OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs> featureInsertedEvent;
+    static OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs> featureRemovedEvent;
+    static OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs> featureChangedEvent;
+
+    // The WGS 84 long/lat system by default (for the reader).
+    OmbMemoryDataSet();
+    explicit OmbMemoryDataSet(const OmbRef<OmbCrs>& crs);
+    // A copy holds copies of the features, under new ids.
+    OmbMemoryDataSet(const OmbMemoryDataSet& other);
+    ~OmbMemoryDataSet() override;
+    OmbMemoryDataSet* clone() const override { return new OmbMemoryDataSet(*this); }
+
+    // Takes the feature in (claiming it) with the next id: this data set's
+    // iid and a goid counting from 1. OmbXInvalidCoordinateReferenceSystem
+    // for another system, OmbXMemoryDataSetFeatureOutside beyond the bounds,
+    // OmbXSharingViolation for a feature that is read-only or held by
+    // another container; the data set is unchanged then.
+    virtual OmbId insert(const OmbRef<OmbFeature>& feature);
+    // False when there is no such feature.
+    virtual bool remove(const OmbId& id);
+    // Removes everything, without per-feature events.
+    virtual void clear();
+
+    std::size_t featureCount() const;
+    bool enableEvents() const noexcept { return enableEvents_.load(); }
+    void enableEvents(bool enable) { enableEvents_.store(enable); }
+    void fireFeatureChanged(const OmbRef<OmbFeature>& feature);
+
+    // Features are kept to these bounds (the whole plane until set; frozen
+    // after initialisation); OmbXPropertyFrozen once initialised.
+    using OmbDataSet::bounds;
+    void bounds(const OmbRect& bounds) override;
+    const OmbRect& userBounds() const noexcept { return bounds_; }
+    bool hasNoUserSpecifiedBounds() const override { return bounds_ == OmbRect::infinite(); }
+    bool isReadOnly() const override { return false; }
+
+    // The lock edits and queries take; counted.
+    bool isLockable() const override { return true; }
+    void lock() override;
+    void unlock() override;
+    std::uint64_t lockCount() const noexcept { return lockCount_.load(); }
+    // A query under the lock.
+    OmbRef<OmbQueryResult> queryAtomic(const OmbLayerInfo* layerInfo, const OmbRect& rect,
+                                       const OmbRef<OmbQuery>& query);
+
+protected:
+    // The bounds of the features, or the user bounds when set.
+    OmbRect doBounds() override;
+    OmbRef<OmbQueryResult> doQuery(const OmbLayerInfo* layerInfo, const OmbRect& rect, const OmbRef<OmbQuery>& query,
+                                   const std::vector<OmbId>* ids) override;
+    OmbRef<OmbFeature> doGetFeature(std::uint64_t goid) override;
+
+private:
+    struct Entry {
+        OmbRef<OmbFeature> feature;
+        OmbRect bounds;
+    };
+    void raise(const OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs>& event,
+               const OmbRef<OmbFeature>& feature);
+
+    mutable std::recursive_mutex lock_;
+    std::map<std::uint64_t, Entry> features_;
+    std::atomic<bool> enableEvents_{false};
+    OmbRect bounds_ = OmbRect::infinite();
+    std::uint64_t nextGoid_ = 1;
+    std::atomic<std::uint64_t> lockCount_{0};
+};
+
+// Holds a memory data set's lock for its lifetime.
+class OmbMemoryDataSetGuard {
+public:
+    explicit OmbMemoryDataSetGuard(OmbRef<OmbMemoryDataSet> dataSet) : dataSet_(std::move(dataSet)) {
+        dataSet_->lock();
+    }
+    ~OmbMemoryDataSetGuard() { dataSet_->unlock(); }
+    OmbMemoryDataSetGuard(const OmbMemoryDataSetGuard&) = delete;
+    OmbMemoryDataSetGuard& operator=(const OmbMemoryDataSetGuard&) = delete;
+
+private:
+    OmbRef<OmbMemoryDataSet> dataSet_;
+};

@@ -1,0 +1,118 @@
+#include <oecore/core/exception.h>
+#include <oecore/core/log.h>
+#include <oecore/data/dataset.h>
+
+#include <atomic>
+#include <map>
+
+OMB_DEFINE_ENGINE_CLASS(OmbDataSet, OmbResourceObject, "DataSet", 0)
+
+namespace {
+
+std::atomic<std::uint64_t> nextIid{1};
+
+// Data sets by iid, held weakly: one being destroyed is not handed out
+// again, and it leaves the registry as it goes.
+struct Registry {
+    std::mutex mutex;
+    std::map<std::uint64_t, OmbWRef<OmbDataSet>> byIid;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+OmbDataSet::OmbDataSet(const OmbRef<OmbCrs>& crs, bool connectRasters) : connectRasters_(connectRasters), crs_(crs) {
+    if (!crs) OMB_THROW(NullValue, "crs", "OmbDataSet::OmbDataSet");
+    registerSelf();
+}
+
+OmbDataSet::OmbDataSet(const OmbDataSet& other)
+    : OmbResourceObject(other),
+      connectRasters_(other.connectRasters_),
+      suppressInitializationErrors_(other.suppressInitializationErrors()),
+      crs_(other.crs_) {
+    registerSelf();
+}
+
+void OmbDataSet::registerSelf() {
+    iid_ = nextIid++;
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.byIid[iid_] = OmbWRef<OmbDataSet>(this);
+}
+
+OmbDataSet::~OmbDataSet() {
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.byIid.erase(iid_);
+}
+
+OmbRef<OmbDataSet> OmbDataSet::dataSet(std::uint64_t iid) {
+    Registry& r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    const auto it = r.byIid.find(iid);
+    return it == r.byIid.end() ? OmbRef<OmbDataSet>() : it->second.strong();
+}
+
+void OmbDataSet::bounds(const OmbRect&) { OMB_THROW(PropertyReadOnly, "DataSet.Bounds"); }
+
+void OmbDataSet::initialize(bool force) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (initialized_ && !(force && initializationFailed_)) return;
+    try {
+        doInitialize();
+        initializationFailed_ = false;
+    } catch (const OmbException& e) {
+        if (!suppressInitializationErrors_)
+            OMB_THROW(GenericException, OmbString::literal("Initialization of dataset '") + name() +
+                                            OmbString::literal("' failed:") + e.asString());
+        OmbLog::error(OmbString::literal("Error occurred during initialization of dataset ") + name() +
+                      OmbString::literal(". The error was suppressed, dataset will work as if empty."));
+        initializationFailed_ = true;
+    }
+    initialized_ = true;
+}
+
+bool OmbDataSet::initialized() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return initialized_;
+}
+
+OmbRef<OmbQueryResult> OmbDataSet::query(const OmbLayerInfo* layerInfo, const OmbRect& rect,
+                                         const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) {
+    initialize();
+    if (initializationFailed_) return OmbRef<OmbQueryResult>(new OmbSimpleResult);
+    return doQuery(layerInfo, rect, query, ids);
+}
+
+OmbRef<OmbFeature> OmbDataSet::getFeature(const OmbId& id) {
+    initialize();
+    if (initializationFailed_ || id.dsid != iid_) return OmbRef<OmbFeature>();
+    return doGetFeature(id.goid);
+}
+
+OmbRect OmbDataSet::bounds() {
+    initialize();
+    return initializationFailed_ ? OmbRect::invalid() : doBounds();
+}
+
+void OmbDataSet::crs(const OmbRef<OmbCrs>& crs) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    if (initialized_) OMB_THROW(PropertyFrozen, "DataSet.Crs");
+    if (!crs) OMB_THROW(NullValue, "crs", "DataSet.Crs");
+    crs_ = crs;
+}
+
+bool OmbDataSet::suppressInitializationErrors() const {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    return suppressInitializationErrors_;
+}
+
+void OmbDataSet::suppressInitializationErrors(bool suppress) {
+    const std::lock_guard<std::recursive_mutex> lock(mutex_);
+    suppressInitializationErrors_ = suppress;
+}

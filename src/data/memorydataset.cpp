@@ -1,0 +1,160 @@
+#include <oecore/core/exception.h>
+#include <oecore/data/memorydataset.h>
+
+OMB_DEFINE_ENGINE_CLASS(OmbMemoryDataSet, OmbDataSet, "MemoryDataSet", 0)
+OMB_DEFINE_DESCRIBED_MEMBERS(OmbMemoryDataSet)
+
+OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs> OmbMemoryDataSet::featureInsertedEvent;
+OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs> OmbMemoryDataSet::featureRemovedEvent;
+OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs> OmbMemoryDataSet::featureChangedEvent;
+
+namespace {
+
+using M = OmbMemoryDataSet;
+
+// One side of the user bounds.
+void side(OmbDescriptionBuilder<M>& d, const char* name, double OmbRect::*member) {
+    d.property<double>(
+        name, [member](const M& m) { return m.userBounds().*member; },
+        [member](M& m, double v) {
+            OmbRect b = m.userBounds();
+            b.*member = v;
+            m.bounds(b);
+        },
+        OmbRect::infinite().*member);
+}
+
+}  // namespace
+
+OMB_DESCRIBE_CLASS(OmbMemoryDataSet) {
+    d.object<OmbCrs>(
+        "Crs", [](const M& m) { return m.crs(); }, [](M& m, const OmbRef<OmbCrs>& v) { m.crs(v); });
+    side(d, "BoundsXMin", &OmbRect::xmin);
+    side(d, "BoundsYMin", &OmbRect::ymin);
+    side(d, "BoundsXMax", &OmbRect::xmax);
+    side(d, "BoundsYMax", &OmbRect::ymax);
+    d.property<bool>(
+        "SuppressInitializationErrors", [](const M& m) { return m.suppressInitializationErrors(); },
+        [](M& m, bool v) { m.suppressInitializationErrors(v); });
+}
+
+OmbMemoryDataSet::OmbMemoryDataSet() : OmbDataSet(OmbCrs::wgs84LongLat()) {}
+
+OmbMemoryDataSet::OmbMemoryDataSet(const OmbRef<OmbCrs>& crs) : OmbDataSet(crs) {}
+
+OmbMemoryDataSet::OmbMemoryDataSet(const OmbMemoryDataSet& other) : OmbDataSet(other), bounds_(other.bounds_) {
+    const std::lock_guard<std::recursive_mutex> lock(other.lock_);
+    for (const auto& [goid, entry] : other.features_) insert(OmbRef<OmbFeature>(entry.feature->clone()));
+}
+
+OmbMemoryDataSet::~OmbMemoryDataSet() {
+    for (const auto& [goid, entry] : features_) entry.feature->releaseOwnership();
+}
+
+OmbId OmbMemoryDataSet::insert(const OmbRef<OmbFeature>& feature) {
+    if (!feature) OMB_THROW(NullValue, "feature", "MemoryDataSet.insert");
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    if (!feature->crs() || !(*feature->crs() == *crs())) OMB_THROW(InvalidCoordinateReferenceSystem);
+    const OmbRect featureBounds = feature->bounds();
+    if (!featureBounds.overlap(bounds_)) OMB_THROW(MemoryDataSetFeatureOutside, name());
+    if (!feature->takeOwnership(0)) OMB_THROW(SharingViolation, "Feature");
+    const OmbId id(iid(), nextGoid_++);
+    feature->setIid(id.goid);
+    feature->setDataSet(id.dsid, false);
+    features_[id.goid] = {feature, featureBounds};
+    raise(featureInsertedEvent, feature);
+    return id;
+}
+
+bool OmbMemoryDataSet::remove(const OmbId& id) {
+    OmbRef<OmbFeature> removed;
+    {
+        const std::lock_guard<std::recursive_mutex> lock(lock_);
+        const auto it = id.dsid == iid() ? features_.find(id.goid) : features_.end();
+        if (it == features_.end()) return false;
+        removed = it->second.feature;
+        removed->releaseOwnership();
+        features_.erase(it);
+        raise(featureRemovedEvent, removed);
+    }
+    return true;
+}
+
+void OmbMemoryDataSet::clear() {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    for (const auto& [goid, entry] : features_) entry.feature->releaseOwnership();
+    features_.clear();
+}
+
+std::size_t OmbMemoryDataSet::featureCount() const {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    return features_.size();
+}
+
+void OmbMemoryDataSet::fireFeatureChanged(const OmbRef<OmbFeature>& feature) {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    // The cached bounds follow the change.
+    if (feature && feature->id().dsid == iid())
+        if (const auto it = features_.find(feature->id().goid); it != features_.end())
+            it->second.bounds = feature->bounds();
+    raise(featureChangedEvent, feature);
+}
+
+void OmbMemoryDataSet::raise(const OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs>& event,
+                             const OmbRef<OmbFeature>& feature) {
+    if (enableEvents_.load()) event.raise(this, OmbMemoryDataSetEventArgs{feature});
+}
+
+void OmbMemoryDataSet::bounds(const OmbRect& bounds) {
+    if (initialized()) OMB_THROW(PropertyFrozen, "MemoryDataSet.Bounds");
+    bounds_ = bounds;
+}
+
+void OmbMemoryDataSet::lock() {
+    lock_.lock();
+    ++lockCount_;
+}
+
+void OmbMemoryDataSet::unlock() { lock_.unlock(); }
+
+OmbRef<OmbQueryResult> OmbMemoryDataSet::queryAtomic(const OmbLayerInfo* layerInfo, const OmbRect& rect,
+                                                     const OmbRef<OmbQuery>& query) {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    return this->query(layerInfo, rect, query);
+}
+
+OmbRect OmbMemoryDataSet::doBounds() {
+    if (!hasNoUserSpecifiedBounds()) return bounds_;
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    OmbRect all = OmbRect::invalid();
+    for (const auto& [goid, entry] : features_) all.bounds(entry.bounds);
+    return all;
+}
+
+// A pass over the features (or the listed ones), copying each hit: the
+// result never shares feature objects with the data set.
+OmbRef<OmbQueryResult> OmbMemoryDataSet::doQuery(const OmbLayerInfo*, const OmbRect& rect,
+                                                 const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) {
+    std::vector<OmbRef<OmbFeature>> hits;
+    if (query && !query->readsAnything()) return OmbRef<OmbQueryResult>(new OmbMemoryDataSetResult(hits));
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    const auto visit = [&](const Entry& entry) {
+        if (!entry.bounds.overlap(rect)) return;
+        if (query && (!query->match(*entry.feature) || !query->testId(entry.feature->iid()))) return;
+        hits.emplace_back(entry.feature->clone());
+    };
+    if (ids && !ids->empty()) {
+        for (const OmbId& id : *ids)
+            if (id.dsid == iid())
+                if (const auto it = features_.find(id.goid); it != features_.end()) visit(it->second);
+    } else {
+        for (const auto& [goid, entry] : features_) visit(entry);
+    }
+    return OmbRef<OmbQueryResult>(new OmbMemoryDataSetResult(hits));
+}
+
+OmbRef<OmbFeature> OmbMemoryDataSet::doGetFeature(std::uint64_t goid) {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    const auto it = features_.find(goid);
+    return it == features_.end() ? OmbRef<OmbFeature>() : OmbRef<OmbFeature>(it->second.feature->clone());
+}

@@ -1,0 +1,177 @@
+#include <oecore/config/configuration.h>
+#include <oecore/config/xmlparser.h>
+#include <oecore/data/memorydataset.h>
+#include <oecore/geometry/pointgeometry.h>
+#include <oecore/geometry/polygongeometry.h>
+
+#include <gtest/gtest.h>
+
+#include "../errortext.h"
+#include "../runtimescope.h"
+
+namespace {
+
+class MemoryDataSet : public RuntimeScope {};
+
+OmbRef<OmbFeature> pointAt(double x, double y, const OmbRef<OmbCrs>& crs = OmbCrs::wgs84LongLat()) {
+    return OmbRef<OmbFeature>(new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(x, y)), crs));
+}
+
+std::vector<OmbRef<OmbFeature>> drain(const OmbRef<OmbQueryResult>& result) {
+    std::vector<OmbRef<OmbFeature>> out;
+    while (OmbRef<OmbFeature> f = result->getNext()) out.push_back(f);
+    return out;
+}
+
+int inserted = 0, removed = 0;
+void countInsert(OmbMemoryDataSet*, const OmbMemoryDataSetEventArgs&) { ++inserted; }
+void countRemove(OmbMemoryDataSet*, const OmbMemoryDataSetEventArgs&) { ++removed; }
+
+// A data set whose opening fails.
+class BrokenDataSet : public OmbDataSet {
+    OMB_ENGINE_CLASS_INLINE(OmbDataSet, "BrokenDataSet", 0)
+public:
+    BrokenDataSet() : OmbDataSet(OmbCrs::wgs84LongLat()) { name(OmbString("broken")); }
+    BrokenDataSet* clone() const override { return new BrokenDataSet(*this); }
+
+protected:
+    void doInitialize() override { OMB_THROW(IOException, "no such file"); }
+    OmbRect doBounds() override { return {0, 0, 1, 1}; }
+    OmbRef<OmbQueryResult> doQuery(const OmbLayerInfo*, const OmbRect&, const OmbRef<OmbQuery>&,
+                                   const std::vector<OmbId>*) override {
+        return OmbRef<OmbQueryResult>(new OmbSingleResult(pointAt(0, 0)));
+    }
+};
+
+}  // namespace
+
+TEST_F(MemoryDataSet, InsertClaimsAndNumbersFeatures) {
+    const OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet);
+    EXPECT_EQ(OmbDataSet::dataSet(set->iid()).get(), set.get());
+    const auto a = pointAt(1, 1), b = pointAt(2, 2);
+    EXPECT_EQ(set->insert(a), OmbId(set->iid(), 1));
+    EXPECT_EQ(set->insert(b), OmbId(set->iid(), 2));
+    EXPECT_EQ(a->id(), OmbId(set->iid(), 1));
+    EXPECT_TRUE(a->isOwned());
+
+    // Refused, the data set unchanged.
+    EXPECT_EQ(errorOf([&] { set->insert(a); }), "The Feature is owned by another object.");
+    EXPECT_EQ(errorOf([&] { set->insert(pointAt(0, 0, OmbCrs::wgs84MercatorWeb())); }),
+              "The feature does not use the same coordinate reference system as the MemoryDataSet.");
+    const OmbRef<OmbMemoryDataSet> bounded(new OmbMemoryDataSet);
+    bounded->name(OmbString("harbour"));
+    bounded->bounds(OmbRect(0, 0, 10, 10));
+    EXPECT_EQ(errorOf([&] { bounded->insert(pointAt(20, 20)); }),
+              "The feature is outside the bounds of the MemoryDataSet harbour.");
+    EXPECT_NO_THROW(bounded->insert(pointAt(10, 10)));  // touching counts
+    const auto readOnly = pointAt(3, 3);
+    readOnly->markReadOnly();
+    EXPECT_EQ(errorOf([&] { set->insert(readOnly); }), "The Feature is owned by another object.");
+    EXPECT_EQ(set->featureCount(), 2u);
+
+    EXPECT_EQ(errorOf([] { OmbMemoryDataSet(OmbRef<OmbCrs>()); }), "Value \"crs\" is null in OmbDataSet::OmbDataSet.");
+}
+
+TEST_F(MemoryDataSet, QueriesReturnCopiesOfWhatTheyAskFor) {
+    const OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet);
+    const auto inside = pointAt(1, 1);
+    set->insert(inside);
+    set->insert(pointAt(50, 50));
+    const OmbId area = set->insert(OmbRef<OmbFeature>(
+        new OmbFeature(OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(0, 0, 5, 5))), OmbCrs::wgs84LongLat())));
+    auto hits = drain(set->query(nullptr, OmbRect(0, 0, 10, 10), OmbRef<OmbQuery>()));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_NE(hits[0].get(), inside.get());
+    EXPECT_EQ(hits[0]->id(), inside->id());
+    EXPECT_FALSE(hits[0]->isOwned());
+
+    const OmbRef<OmbQuery> polygons(new OmbQuery);
+    polygons->readPoints = false;
+    hits = drain(set->query(nullptr, OmbRect(0, 0, 10, 10), polygons));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->id(), area);
+    polygons->readPolygons = false;
+    polygons->readLines = polygons->readRasters = polygons->readMeshes = polygons->readMultiPoints =
+        polygons->readMultiLines = polygons->readMultiPolygons = polygons->readMultiGeometries = false;
+    EXPECT_TRUE(drain(set->query(nullptr, OmbRect::infinite(), polygons)).empty());
+
+    // By ids: only this data set's.
+    const std::vector<OmbId> ids{OmbId(set->iid(), 2), OmbId(set->iid() + 1000, 1)};
+    hits = drain(set->query(nullptr, OmbRect::infinite(), OmbRef<OmbQuery>(), &ids));
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->id().goid, 2u);
+    EXPECT_EQ(set->queryAtomic(nullptr, OmbRect::infinite(), OmbRef<OmbQuery>())->featureCount(), 3);
+    EXPECT_EQ(set->getFeature(area)->id(), area);
+    EXPECT_FALSE(set->getFeature(OmbId(set->iid() + 1000, 3)));
+    EXPECT_EQ(set->bounds(), OmbRect(0, 0, 50, 50));
+}
+
+TEST_F(MemoryDataSet, RemovalEventsLocksAndFrozenProperties) {
+    const OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet);
+    OmbMemoryDataSet::featureInsertedEvent.slots[0] = countInsert;
+    OmbMemoryDataSet::featureRemovedEvent.slots[0] = countRemove;
+    inserted = removed = 0;
+    const auto a = pointAt(1, 1);
+    set->insert(a);  // events are off at first
+    set->enableEvents(true);
+    const OmbId b = set->insert(pointAt(2, 2));
+    EXPECT_TRUE(set->remove(b));
+    EXPECT_FALSE(set->remove(b));
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(removed, 1);
+    set->clear();
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(a->isOwned());
+    EXPECT_EQ(set->featureCount(), 0u);
+    OmbMemoryDataSet::featureInsertedEvent.slots[0] = nullptr;
+    OmbMemoryDataSet::featureRemovedEvent.slots[0] = nullptr;
+
+    {
+        const OmbMemoryDataSetGuard guard(set);
+        EXPECT_EQ(set->lockCount(), 1u);
+        set->insert(pointAt(3, 3));  // the same thread may edit under its guard
+    }
+    set->initialize();
+    EXPECT_EQ(errorOf([&] { set->crs(OmbCrs::wgs84MercatorWeb()); }),
+              "The property \"DataSet.Crs\" can not be changed after the object has been initialized.");
+    EXPECT_EQ(errorOf([&] { set->bounds(OmbRect(0, 0, 1, 1)); }),
+              "The property \"MemoryDataSet.Bounds\" can not be changed after the object has been initialized.");
+}
+
+TEST_F(MemoryDataSet, FailedInitialisationIsReportedOrSuppressed) {
+    const OmbRef<BrokenDataSet> broken(new BrokenDataSet);
+    EXPECT_EQ(errorOf([&] { broken->query(nullptr, OmbRect::infinite(), OmbRef<OmbQuery>()); }),
+              "Initialization of dataset 'broken' failed:no such file");
+    const OmbRef<BrokenDataSet> quiet(new BrokenDataSet);
+    quiet->suppressInitializationErrors(true);
+    EXPECT_TRUE(drain(quiet->query(nullptr, OmbRect::infinite(), OmbRef<OmbQuery>())).empty());
+    EXPECT_FALSE(quiet->getFeature(OmbId(quiet->iid(), 1)));
+}
+
+TEST_F(MemoryDataSet, ResultsAndConfiguration) {
+    OmbRef<OmbQueryResultSuperSet> all(new OmbQueryResultSuperSet);
+    all->addQueryResult(OmbRef<OmbQueryResult>(new OmbSingleResult(pointAt(1, 1))));
+    all->addQueryResult(OmbRef<OmbQueryResult>(new OmbSimpleResult()));
+    all->addQueryResult(OmbRef<OmbQueryResult>(new OmbSimpleResult({pointAt(2, 2), pointAt(3, 3)})));
+    EXPECT_EQ(all->featureCount(), 3);
+    EXPECT_EQ(drain(all).size(), 3u);
+
+    const auto c = OmbXmlParser::loadString(
+        OmbString("<Configuration Namespace='D'>"
+                  "<MemoryDataSet Name='pier' Public='true' BoundsXMin='0' BoundsYMin='0' BoundsXMax='10' "
+                  "BoundsYMax='10'/><Query Name='q' Public='true' ReadLines='false'/></Configuration>"),
+        {}, OmbDataSetInitialization::Delayed, {});
+    const auto pier = omb_dynamic_cast<OmbMemoryDataSet>(c->getPublicObject(OmbString("pier")));
+    ASSERT_TRUE(pier);
+    EXPECT_EQ(pier->userBounds(), OmbRect(0, 0, 10, 10));
+    EXPECT_TRUE(*pier->crs() == *OmbCrs::wgs84LongLat());
+    const auto q = omb_dynamic_cast<OmbQuery>(c->getPublicObject(OmbString("q")));
+    ASSERT_TRUE(q);
+    EXPECT_FALSE(q->readLines);
+    EXPECT_TRUE(q->readPoints);
+
+    // A query owns its attribute set.
+    OmbRef<OmbAttributeSet> attributes(new OmbAttributeSet);
+    q->attributes(attributes);
+    EXPECT_EQ(errorOf([&] { OmbQuery().attributes(attributes); }), "The AttributeSet is owned by another object.");
+}
