@@ -91,12 +91,6 @@
 #include <oecore/geometry/projectparams.h>
 #include <oecore/geometry/rastergeometry.h>
 
-#include <oecore/data/dataset.h>
-#include <oecore/data/memorydataset.h>
-#include <oecore/data/query.h>
-#include <oecore/data/queryresult.h>
-#include <oecore/rstartree/boxquantizer.h>
-#include <oecore/rstartree/rstartree.h>
 #include <oecore/config/boxedvalue.h>
 #include <oecore/config/classdescription.h>
 #include <oecore/config/classmetadata.h>
@@ -106,3 +100,9 @@
 #include <oecore/config/xmlparser.h>
 #include <oecore/config/xmlserializer.h>
 #include <oecore/config/xmlutilities.h>
+#include <oecore/data/dataset.h>
+#include <oecore/data/memorydataset.h>
+#include <oecore/data/query.h>
+#include <oecore/data/queryresult.h>
+#include <oecore/rstartree/boxquantizer.h>
+#include <oecore/rstartree/rstartree.h>
