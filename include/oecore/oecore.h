@@ -101,6 +101,7 @@
 #include <oecore/config/xmlserializer.h>
 #include <oecore/config/xmlutilities.h>
 #include <oecore/data/dataset.h>
+#include <oecore/data/datasetset.h>
 #include <oecore/data/memorydataset.h>
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>

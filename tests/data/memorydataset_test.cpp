@@ -1,5 +1,6 @@
 #include <oecore/config/configuration.h>
 #include <oecore/config/xmlparser.h>
+#include <oecore/data/datasetset.h>
 #include <oecore/data/memorydataset.h>
 #include <oecore/geometry/pointgeometry.h>
 #include <oecore/geometry/polygongeometry.h>
@@ -174,4 +175,27 @@ TEST_F(MemoryDataSet, ResultsAndConfiguration) {
     OmbRef<OmbAttributeSet> attributes(new OmbAttributeSet);
     q->attributes(attributes);
     EXPECT_EQ(errorOf([&] { OmbQuery().attributes(attributes); }), "The AttributeSet is owned by another object.");
+}
+
+TEST_F(MemoryDataSet, SetsOfDataSetsAnswerAsOne) {
+    const OmbRef<OmbMemoryDataSet> a(new OmbMemoryDataSet), b(new OmbMemoryDataSet);
+    a->insert(pointAt(1, 1));
+    b->insert(pointAt(2, 2));
+    b->insert(pointAt(80, 80));
+    const OmbRef<OmbDataSetSet> both(new OmbDataSetSet);
+    both->add(a);
+    both->add(b);
+    const auto hits = drain(both->query(nullptr, OmbRect(0, 0, 10, 10), OmbRef<OmbQuery>()));
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[1]->id().dsid, b->iid());
+    EXPECT_EQ(OmbDataSet::dataSet(hits[1]->id().dsid)->getFeature(hits[1]->id())->id(), hits[1]->id());
+    EXPECT_EQ(both->bounds(), OmbRect(1, 1, 80, 80));
+    std::vector<std::uint64_t> iids;
+    both->iids(iids);
+    EXPECT_EQ(iids, (std::vector<std::uint64_t>{both->iid(), a->iid(), b->iid()}));
+    const OmbRef<OmbMemoryDataSet> web(new OmbMemoryDataSet(OmbCrs::wgs84MercatorWeb()));
+    web->name(OmbString("tiles"));
+    EXPECT_EQ(errorOf([&] { both->add(web); }),
+              "The Crs of data set tiles can not be set to Wgs84LongLat: the members of a DataSetSet must use its "
+              "coordinate reference system");
 }
