@@ -69,6 +69,16 @@ public:
     void lock() override;
     void unlock() override;
     std::uint64_t lockCount() const noexcept { return lockCount_.load(); }
+    // Adds the features of a GeoJSON file, converted into this data set's
+    // system (a multi geometry gives a feature per part); OmbXIOException
+    // with GDAL's reason for a file that is not whole, which adds nothing.
+    void load(const OmbString& fileName);
+    // Writes the features to a GeoJSON file (points, lines and polygons;
+    // the system named unless it is WGS 84 long/lat), replacing the file
+    // only once all is written.
+    void save(const OmbString& fileName) const;
+    static void save(const OmbString& fileName, const std::vector<OmbRef<OmbFeature>>& features, const OmbCrs& crs);
+
     // A query under the lock.
     OmbRef<OmbQueryResult> queryAtomic(const OmbLayerInfo* layerInfo, const OmbRect& rect,
                                        const OmbRef<OmbQuery>& query);
