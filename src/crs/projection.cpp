@@ -233,7 +233,8 @@ bool OmbProjection::cyclicWorldX(const OmbProjCachedNumbers* cached, double& wes
 
 void OmbProjection::adjustRect(OmbRect& rect, const OmbProjCachedNumbers* cached) const {
     double west, width;
-    if (!cyclicWorldX(cached, west, width)) return;
+    // A rectangle as wide as the world (or the whole plane) stays.
+    if (!cyclicWorldX(cached, west, width) || !(rect.width() < width)) return;
     // A left edge on the world's edge, give or take rounding, stays there.
     rect.offset(-std::floor((rect.xmin - west) / width + 1e-12) * width, 0);
 }

@@ -89,6 +89,17 @@ OmbRef<OmbQueryResult> OmbDataSet::query(const OmbLayerInfo* layerInfo, const Om
     return doQuery(layerInfo, rect, query, ids);
 }
 
+OmbRef<OmbFeatureEnumerator> OmbDataSet::getFeatures(const OmbRef<OmbFeatureQuery>& featureQuery,
+                                                     const OmbRef<OmbQuery>& query) {
+    const OmbFeatureQuery everything;
+    const OmbFeatureQuery& q = featureQuery ? *featureQuery : everything;
+    const OmbRef<OmbQueryResult> result = this->query(nullptr, q.area, query);
+    std::vector<OmbRef<OmbFeature>> features;
+    while (OmbRef<OmbFeature> f = result->getNext())
+        if (q.accepts(*f)) features.push_back(f);
+    return OmbRef<OmbFeatureEnumerator>(new OmbFeatureEnumerator(std::move(features)));
+}
+
 OmbRef<OmbFeature> OmbDataSet::getFeature(const OmbId& id) {
     initialize();
     if (initializationFailed_ || id.dsid != iid_) return OmbRef<OmbFeature>();

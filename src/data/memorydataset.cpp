@@ -131,26 +131,56 @@ OmbRect OmbMemoryDataSet::doBounds() {
     return all;
 }
 
+template <class Visit>
+void OmbMemoryDataSet::scan(const OmbRect& rect, const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids,
+                            Visit visit) {
+    if (query && !query->readsAnything()) return;
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    const auto consider = [&](const Entry& entry) {
+        if (!entry.bounds.overlap(rect)) return;
+        if (query && (!query->match(*entry.feature) || !query->testId(entry.feature->iid()))) return;
+        visit(*entry.feature);
+    };
+    if (ids && !ids->empty()) {
+        for (const OmbId& id : *ids)
+            if (id.dsid == iid())
+                if (const auto it = features_.find(id.goid); it != features_.end()) consider(it->second);
+    } else {
+        for (const auto& [goid, entry] : features_) consider(entry);
+    }
+}
+
 // A pass over the features (or the listed ones), copying each hit: the
 // result never shares feature objects with the data set.
 OmbRef<OmbQueryResult> OmbMemoryDataSet::doQuery(const OmbLayerInfo*, const OmbRect& rect,
                                                  const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) {
     std::vector<OmbRef<OmbFeature>> hits;
-    if (query && !query->readsAnything()) return OmbRef<OmbQueryResult>(new OmbMemoryDataSetResult(hits));
-    const std::lock_guard<std::recursive_mutex> lock(lock_);
-    const auto visit = [&](const Entry& entry) {
-        if (!entry.bounds.overlap(rect)) return;
-        if (query && (!query->match(*entry.feature) || !query->testId(entry.feature->iid()))) return;
-        hits.emplace_back(entry.feature->clone());
-    };
-    if (ids && !ids->empty()) {
-        for (const OmbId& id : *ids)
-            if (id.dsid == iid())
-                if (const auto it = features_.find(id.goid); it != features_.end()) visit(it->second);
-    } else {
-        for (const auto& [goid, entry] : features_) visit(entry);
-    }
+    scan(rect, query, ids, [&hits](const OmbFeature& f) { hits.emplace_back(f.clone()); });
     return OmbRef<OmbQueryResult>(new OmbMemoryDataSetResult(hits));
+}
+
+OmbRef<OmbFeatureEnumerator> OmbMemoryDataSet::getFeatures(const OmbRef<OmbFeatureQuery>& featureQuery,
+                                                           const OmbRef<OmbQuery>& query) {
+    initialize();
+    const OmbFeatureQuery everything;
+    const OmbFeatureQuery& q = featureQuery ? *featureQuery : everything;
+    OmbRect area = q.area;
+    crs()->adjustRect(area);
+    std::vector<OmbRef<OmbFeature>> hits;
+    scan(area, query, nullptr, [&](const OmbFeature& f) {
+        if (q.accepts(f)) hits.emplace_back(f.clone());
+    });
+    return OmbRef<OmbFeatureEnumerator>(new OmbFeatureEnumerator(std::move(hits)));
+}
+
+void OmbMemoryDataSet::getAttributeSchema(const OmbRef<OmbFeatureAttributeSchema>& schema,
+                                          const OmbRef<OmbQuery>& query) {
+    if (!schema) return;
+    scan(OmbRect::infinite(), query, nullptr, [&schema](const OmbFeature& f) {
+        f.attributes()->forEach([&schema](OmbAtom key, const OmbAttributeValue& v) {
+            if (key != static_cast<OmbAtom>(OmbAttributeSet::geoTypeKey)) schema->add(key, v.type());
+        });
+    });
 }
 
 OmbRef<OmbFeature> OmbMemoryDataSet::doGetFeature(std::uint64_t goid) {

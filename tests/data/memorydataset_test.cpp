@@ -199,3 +199,29 @@ TEST_F(MemoryDataSet, SetsOfDataSetsAnswerAsOne) {
               "The Crs of data set tiles can not be set to Wgs84LongLat: the members of a DataSetSet must use its "
               "coordinate reference system");
 }
+
+TEST_F(MemoryDataSet, FeatureQueriesFilterByConditionAndSchemasListAttributes) {
+    const OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet);
+    for (int depth : {3, 8, 12}) {
+        const auto f = pointAt(depth, 1);
+        f->attributes()->set(OmbAtoms::atom(OmbString("depth")), std::int64_t(depth));
+        set->insert(f);
+    }
+    set->insert(pointAt(-170, 1));
+    const OmbRef<OmbFeatureQuery> deep(
+        new OmbFeatureQuery(OmbRect::infinite(), OmbRef<OmbCondition>(new OmbCondition(OmbString("depth > 5")))));
+    EXPECT_EQ(set->getFeatures(deep, OmbRef<OmbQuery>())->count(), 2u);
+    // Without a condition, the whole plane; a window past 180 degrees is
+    // brought into the world first.
+    EXPECT_EQ(set->getFeatures(OmbRef<OmbFeatureQuery>(), OmbRef<OmbQuery>())->count(), 4u);
+    const OmbRef<OmbFeatureQuery> past(new OmbFeatureQuery(OmbRect(185, 0, 195, 2), OmbRef<OmbCondition>()));
+    const auto wrapped = set->getFeatures(past, OmbRef<OmbQuery>());
+    ASSERT_EQ(wrapped->count(), 1u);
+    EXPECT_EQ(wrapped->next()->asPoint()->point().x, -170);
+    EXPECT_FALSE(wrapped->next());
+
+    const OmbRef<OmbFeatureAttributeSchema> schema(new OmbFeatureAttributeSchema);
+    set->getAttributeSchema(schema, OmbRef<OmbQuery>());
+    ASSERT_EQ(schema->attributes()->size(), 1u);
+    EXPECT_TRUE(schema->contains(OmbAtoms::atom(OmbString("depth"))));
+}

@@ -9,8 +9,10 @@
 // data set is configured.
 #pragma once
 
+#include <oecore/attr/featureattribute.h>
 #include <oecore/core/resourceobject.h>
 #include <oecore/crs/crs.h>
+#include <oecore/data/featurequery.h>
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>
 
@@ -36,10 +38,18 @@ public:
     // User bounds; OmbXPropertyReadOnly unless a data set takes them.
     virtual void bounds(const OmbRect& bounds);
     virtual bool hasNoUserSpecifiedBounds() const { return true; }
+    // The features in the feature query's area whose attributes meet its
+    // condition, of the kinds the query asks for: copies, by default those
+    // of an area query filtered by the condition.
+    virtual OmbRef<OmbFeatureEnumerator> getFeatures(const OmbRef<OmbFeatureQuery>& featureQuery,
+                                                     const OmbRef<OmbQuery>& query);
     // Raster cell size in Crs units; 0 for vector data.
     virtual double cellWidth() const { return 0; }
     virtual double cellHeight() const { return 0; }
     virtual bool isReadOnly() const { return true; }
+    // Adds the attribute keys and types this data set's features carry;
+    // nothing in the base.
+    virtual void getAttributeSchema(const OmbRef<OmbFeatureAttributeSchema>&, const OmbRef<OmbQuery>&) {}
     virtual bool returnsFeaturesWithAttributes() const { return true; }
 
     // Runs the one-time opening work (again after a suppressed failure when

@@ -52,6 +52,12 @@ public:
     virtual void clear();
 
     std::size_t featureCount() const;
+    // The area is first brought into the world of a wrapping system; the
+    // condition is checked before a feature is copied.
+    OmbRef<OmbFeatureEnumerator> getFeatures(const OmbRef<OmbFeatureQuery>& featureQuery,
+                                             const OmbRef<OmbQuery>& query) override;
+    // The keys and types of the features' attributes (geoType left out).
+    void getAttributeSchema(const OmbRef<OmbFeatureAttributeSchema>& schema, const OmbRef<OmbQuery>& query) override;
     bool enableEvents() const noexcept { return enableEvents_.load(); }
     void enableEvents(bool enable) { enableEvents_.store(enable); }
     void fireFeatureChanged(const OmbRef<OmbFeature>& feature);
@@ -95,6 +101,10 @@ private:
         OmbRef<OmbFeature> feature;
         OmbRect bounds;
     };
+    // Calls visit for every entry (or those listed) whose cached bounds meet
+    // rect and that the query asks for; under the lock.
+    template <class Visit>
+    void scan(const OmbRect& rect, const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids, Visit visit);
     void raise(const OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs>& event,
                const OmbRef<OmbFeature>& feature);
 
