@@ -106,5 +106,6 @@
 #include <oecore/data/memorydataset.h>
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>
+#include <oecore/data/spatialindex.h>
 #include <oecore/rstartree/boxquantizer.h>
 #include <oecore/rstartree/rstartree.h>
