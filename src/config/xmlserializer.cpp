@@ -146,6 +146,7 @@ void Omb_describedToXml(const OmbEngineObject& object, OmbXmlSerializer& seriali
     for (const OmbPropertyDescription* p :
          description ? description->properties() : std::vector<const OmbPropertyDescription*>()) {
         if (p->isDefault(object)) continue;
+        if (p->onlyWithFeatures() && serializer.mode() != OmbSaveMode::IncludeFeatures) continue;
         switch (p->kind()) {
             case OmbPropertyDescription::Kind::Simple:
                 element->SetAttribute(p->name(), p->text(object).dataUtf8());

@@ -36,6 +36,11 @@ OMB_DESCRIBE_CLASS(OmbMemoryDataSet) {
     d.property<bool>(
         "SuppressInitializationErrors", [](const M& m) { return m.suppressInitializationErrors(); },
         [](M& m, bool v) { m.suppressInitializationErrors(v); });
+    d.collection<M::Features>("Features", "FeatureCollection", &M::features,
+                              [](M& m, const OmbRef<M::Features>& features) {
+                                  for (const OmbRef<OmbFeature>& f : *features) m.insert(f);
+                              })
+        .onlyWithFeatures();
 }
 
 OmbMemoryDataSet::OmbMemoryDataSet() : OmbDataSet(OmbCrs::wgs84LongLat()) {}
@@ -84,6 +89,13 @@ void OmbMemoryDataSet::clear() {
     const std::lock_guard<std::recursive_mutex> lock(lock_);
     for (const auto& [goid, entry] : features_) entry.feature->releaseOwnership();
     features_.clear();
+}
+
+OmbRef<OmbMemoryDataSet::Features> OmbMemoryDataSet::features() const {
+    OmbRef<Features> all(new Features);
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    for (const auto& [goid, entry] : features_) all->add(entry.feature);
+    return all;
 }
 
 std::size_t OmbMemoryDataSet::featureCount() const {

@@ -225,3 +225,21 @@ TEST_F(MemoryDataSet, FeatureQueriesFilterByConditionAndSchemasListAttributes) {
     ASSERT_EQ(schema->attributes()->size(), 1u);
     EXPECT_TRUE(schema->contains(OmbAtoms::atom(OmbString("depth"))));
 }
+
+TEST_F(MemoryDataSet, FeaturesAreSavedOnlyWhenAskedFor) {
+    const OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet);
+    set->name(OmbString("quays"));
+    set->insert(pointAt(1, 2));
+    set->insert(OmbRef<OmbFeature>(
+        new OmbFeature(OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(0, 0, 3, 3))), OmbCrs::wgs84LongLat())));
+    EXPECT_EQ(std::string(OmbConfiguration::save(set).view()).find("Feature"), std::string::npos);
+    const OmbString withFeatures = OmbConfiguration::save(set, OmbSaveMode::IncludeFeatures);
+    const auto c = OmbXmlParser::loadString(withFeatures, {}, OmbDataSetInitialization::Delayed, {});
+    const auto back = omb_dynamic_cast<OmbMemoryDataSet>(c->getPublicObject(OmbString("quays")));
+    ASSERT_TRUE(back);
+    const auto features = drain(back->query(nullptr, OmbRect::infinite(), OmbRef<OmbQuery>()));
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(features[0]->asPoint()->point(), OmbPoint(1, 2));
+    EXPECT_EQ(features[1]->asPolygon()->area(), 9);
+    EXPECT_EQ(features[1]->id().dsid, back->iid());
+}

@@ -86,8 +86,11 @@ public:
     Kind kind() const noexcept { return kind_; }
     bool required() const noexcept { return required_; }
     bool content() const noexcept { return content_; }
+    // Written only when saving with OmbSaveMode::IncludeFeatures.
+    bool onlyWithFeatures() const noexcept { return onlyWithFeatures_; }
     void required(bool value) noexcept { required_ = value; }
     void content(bool value) noexcept { content_ = value; }
+    void onlyWithFeatures(bool value) noexcept { onlyWithFeatures_ = value; }
 
     // Whether a value read for the property has the right type.
     virtual bool accepts(const OmbRefCnt& value) const = 0;
@@ -104,6 +107,7 @@ private:
     Kind kind_;
     bool required_ = false;
     bool content_ = false;
+    bool onlyWithFeatures_ = false;
 };
 
 class OmbClassDescription {
@@ -378,6 +382,11 @@ public:
     }
     OmbDescriptionBuilder& content() {
         description_.last().content(true);
+        return *this;
+    }
+    // Marks the last property as saved only with the features.
+    OmbDescriptionBuilder& onlyWithFeatures() {
+        description_.last().onlyWithFeatures(true);
         return *this;
     }
 

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <oecore/core/event.h>
+#include <oecore/core/refvec.h>
 #include <oecore/data/dataset.h>
 
 #include <atomic>
@@ -52,6 +53,9 @@ public:
     virtual void clear();
 
     std::size_t featureCount() const;
+    // The stored features themselves (for saving), in goid order.
+    using Features = OmbRefVec<OmbFeature>;
+    OmbRef<Features> features() const;
     // The area is first brought into the world of a wrapping system; the
     // condition is checked before a feature is copied.
     OmbRef<OmbFeatureEnumerator> getFeatures(const OmbRef<OmbFeatureQuery>& featureQuery,
@@ -81,7 +85,8 @@ public:
     void load(const OmbString& fileName);
     // Writes the features to a GeoJSON file (points, lines and polygons;
     // the system named unless it is WGS 84 long/lat), replacing the file
-    // only once all is written.
+    // only once all is written. (The configuration form, features included
+    // with OmbSaveMode::IncludeFeatures, is OmbConfiguration::save's.)
     void save(const OmbString& fileName) const;
     static void save(const OmbString& fileName, const std::vector<OmbRef<OmbFeature>>& features, const OmbCrs& crs);
 
