@@ -111,6 +111,18 @@ OmbRect OmbDataSet::bounds() {
     return initializationFailed_ ? OmbRect::invalid() : doBounds();
 }
 
+OmbRectArea OmbDataSet::getDataCoverage(const OmbRect& rect) {
+    initialize();
+    OmbRectArea out{OmbRect::invalid(), crs_};
+    if (!initializationFailed_) doGetDataCoverage(rect, out, false);
+    return out;
+}
+
+bool OmbDataSet::doGetDataCoverage(const OmbRect& rect, OmbRectArea& out, bool) {
+    out = {rect.clipByCopy(doBounds()), crs_};
+    return !out.rect.isInvalid();
+}
+
 void OmbDataSet::crs(const OmbRef<OmbCrs>& crs) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (initialized_) OMB_THROW(PropertyFrozen, "DataSet.Crs");

@@ -105,6 +105,8 @@ TEST_F(MemoryDataSet, QueriesReturnCopiesOfWhatTheyAskFor) {
     EXPECT_EQ(set->getFeature(area)->id(), area);
     EXPECT_FALSE(set->getFeature(OmbId(set->iid() + 1000, 3)));
     EXPECT_EQ(set->bounds(), OmbRect(0, 0, 50, 50));
+    EXPECT_EQ(set->getDataCoverage(OmbRect(40, 40, 60, 60)).rect, OmbRect(40, 40, 50, 50));
+    EXPECT_TRUE(set->getDataCoverage(OmbRect(60, 60, 70, 70)).rect.isInvalid());
 }
 
 TEST_F(MemoryDataSet, RemovalEventsLocksAndFrozenProperties) {

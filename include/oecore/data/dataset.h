@@ -46,6 +46,10 @@ public:
     // Raster cell size in Crs units; 0 for vector data.
     virtual double cellWidth() const { return 0; }
     virtual double cellHeight() const { return 0; }
+    // The cell size a layer reading the data set should expect.
+    virtual void getCellSize(const OmbLayerInfo*, const OmbRef<OmbQuery>&, double& width, double& height) {
+        width = cellWidth(), height = cellHeight();
+    }
     virtual bool isReadOnly() const { return true; }
     // Adds the attribute keys and types this data set's features carry;
     // nothing in the base.
@@ -70,6 +74,9 @@ public:
     bool suppressInitializationErrors() const;
     void suppressInitializationErrors(bool suppress);
     void flushCache() { doFlushCache(); }
+    // Where within rect the data set has data, in its Crs; an invalid
+    // rectangle where it has none.
+    OmbRectArea getDataCoverage(const OmbRect& rect);
 
 protected:
     // OmbXNullValue for a null Crs.
@@ -81,6 +88,8 @@ protected:
     virtual OmbRef<OmbQueryResult> doQuery(const OmbLayerInfo* layerInfo, const OmbRect& rect,
                                            const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) = 0;
     virtual OmbRef<OmbFeature> doGetFeature(std::uint64_t) { return OmbRef<OmbFeature>(); }
+    // The bounds by default.
+    virtual bool doGetDataCoverage(const OmbRect& rect, OmbRectArea& out, bool);
     virtual void doFlushCache() {}
 
 private:
