@@ -1,8 +1,10 @@
 #include <oecore/core/exception.h>
 #include <oecore/core/log.h>
+#include <oecore/core/stringbuilder.h>
 #include <oecore/data/dataset.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 
 OMB_DEFINE_ENGINE_CLASS(OmbDataSet, OmbResourceObject, "DataSet", 0)
@@ -138,4 +140,63 @@ bool OmbDataSet::suppressInitializationErrors() const {
 void OmbDataSet::suppressInitializationErrors(bool suppress) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     suppressInitializationErrors_ = suppress;
+}
+
+// --- raster values ----------------------------------------------------------------
+
+OmbRasterSample OmbDataSet::tryAt(const OmbPoint& p) {
+    initialize();
+    return initializationFailed_ ? OmbRasterSample() : queryForRasterValue(p);
+}
+
+OmbRasterSample OmbDataSet::sampleAt(const OmbPoint& p) {
+    const OmbRasterSample sample = tryAt(p);
+    if (!sample.found) {
+        OmbStringBuilder at;
+        at << "at (" << OmbFormat::real(p.x) << ", " << OmbFormat::real(p.y) << ")";
+        OMB_THROW(RasterValueNotFound, at.str(), name());
+    }
+    return sample;
+}
+
+namespace {
+
+template <class T>
+bool found(const OmbRasterSample& sample, T OmbRasterSample::*member, T& value) {
+    if (sample.found) value = sample.*member;
+    return sample.found;
+}
+
+template <class T>
+std::vector<T> valuesAt(const OmbPointArray& points, const std::function<T(const OmbPoint&)>& at) {
+    std::vector<T> values;
+    values.reserve(points.size());
+    for (const OmbPoint& p : points) values.push_back(at(p));
+    return values;
+}
+
+}  // namespace
+
+std::uint32_t OmbDataSet::getValueAt(const OmbPoint& p) { return sampleAt(p).value; }
+float OmbDataSet::getFloatValueAt(const OmbPoint& p) { return sampleAt(p).floatValue; }
+float OmbDataSet::getNormalizedFloatValueAt(const OmbPoint& p) { return sampleAt(p).normalizedValue; }
+
+bool OmbDataSet::tryGetValueAt(const OmbPoint& p, std::uint32_t& value) {
+    return found(tryAt(p), &OmbRasterSample::value, value);
+}
+bool OmbDataSet::tryGetFloatValueAt(const OmbPoint& p, float& value) {
+    return found(tryAt(p), &OmbRasterSample::floatValue, value);
+}
+bool OmbDataSet::tryGetNormalizedFloatValueAt(const OmbPoint& p, float& value) {
+    return found(tryAt(p), &OmbRasterSample::normalizedValue, value);
+}
+
+std::vector<std::uint32_t> OmbDataSet::getValuesAt(const OmbPointArray& points) {
+    return valuesAt<std::uint32_t>(points, [this](const OmbPoint& p) { return getValueAt(p); });
+}
+std::vector<float> OmbDataSet::getFloatValuesAt(const OmbPointArray& points) {
+    return valuesAt<float>(points, [this](const OmbPoint& p) { return getFloatValueAt(p); });
+}
+std::vector<float> OmbDataSet::getNormalizedFloatValuesAt(const OmbPointArray& points) {
+    return valuesAt<float>(points, [this](const OmbPoint& p) { return getNormalizedFloatValueAt(p); });
 }

@@ -28,6 +28,28 @@ int inserted = 0, removed = 0;
 void countInsert(OmbMemoryDataSet*, const OmbMemoryDataSetEventArgs&) { ++inserted; }
 void countRemove(OmbMemoryDataSet*, const OmbMemoryDataSetEventArgs&) { ++removed; }
 
+// A raster of one value (7, 0.5 as a float, a quarter of its range) over
+// the unit square.
+class SquareRaster : public OmbDataSet {
+    OMB_ENGINE_CLASS_INLINE(OmbDataSet, "SquareRaster", 0)
+public:
+    SquareRaster() : OmbDataSet(OmbCrs::wgs84LongLat()) { name(OmbString("square")); }
+    SquareRaster* clone() const override { return new SquareRaster(*this); }
+
+protected:
+    OmbRect doBounds() override { return {0, 0, 1, 1}; }
+    OmbRef<OmbQueryResult> doQuery(const OmbLayerInfo*, const OmbRect&, const OmbRef<OmbQuery>&,
+                                   const std::vector<OmbId>*) override {
+        return OmbRef<OmbQueryResult>(new OmbSimpleResult);
+    }
+
+private:
+    OmbRasterSample queryForRasterValue(const OmbPoint& p) override {
+        if (!OmbRect(0, 0, 1, 1).inside(p)) return {};
+        return {true, 7, 0.5f, 0.25f};
+    }
+};
+
 // A data set whose opening fails.
 class BrokenDataSet : public OmbDataSet {
     OMB_ENGINE_CLASS_INLINE(OmbDataSet, "BrokenDataSet", 0)
@@ -244,4 +266,22 @@ TEST_F(MemoryDataSet, FeaturesAreSavedOnlyWhenAskedFor) {
     EXPECT_EQ(features[0]->asPoint()->point(), OmbPoint(1, 2));
     EXPECT_EQ(features[1]->asPolygon()->area(), 9);
     EXPECT_EQ(features[1]->id().dsid, back->iid());
+}
+
+TEST_F(MemoryDataSet, RasterValuesAreSampledWhereThereAreAny) {
+    const OmbRef<SquareRaster> raster(new SquareRaster);
+    EXPECT_EQ(raster->getValueAt({0.5, 0.5}), 7u);
+    EXPECT_EQ(raster->getNormalizedFloatValueAt({0.5, 0.5}), 0.25f);
+    float value = 0;
+    EXPECT_TRUE(raster->tryGetFloatValueAt({1, 1}, value));
+    EXPECT_EQ(value, 0.5f);
+    EXPECT_FALSE(raster->tryGetFloatValueAt({2, 2}, value));
+    EXPECT_EQ(raster->getValuesAt(OmbPointArray{{0, 0}, {0.5, 1}}), (std::vector<std::uint32_t>{7, 7}));
+    EXPECT_EQ(errorOf([&] {
+                  raster->getFloatValuesAt(OmbPointArray{{0, 0}, {3, 0.5}});
+              }),
+              "The value at (3, 0.5) was not found in raster square.");
+    // Vector data has no values.
+    std::uint32_t v = 0;
+    EXPECT_FALSE(OmbRef<OmbMemoryDataSet>(new OmbMemoryDataSet)->tryGetValueAt({0, 0}, v));
 }

@@ -21,6 +21,16 @@
 #include <vector>
 
 class OmbLayerInfo;
+class OmbSourceInfo;
+
+// What a raster data set holds at a point: the cell's value as stored, as
+// a float, and that float scaled to 0..1 over the raster's value range.
+struct OmbRasterSample {
+    bool found = false;
+    std::uint32_t value = 0;
+    float floatValue = 0;
+    float normalizedValue = 0;
+};
 
 class OmbDataSet : public OmbResourceObject {
     OMB_DECLARE_ENGINE_CLASS()
@@ -50,6 +60,9 @@ public:
     virtual void getCellSize(const OmbLayerInfo*, const OmbRef<OmbQuery>&, double& width, double& height) {
         width = cellWidth(), height = cellHeight();
     }
+    // Where the data at a point came from (file, record); false when the
+    // data set cannot say, as by default.
+    virtual bool getSourceInfo(OmbSourceInfo*, const OmbPoint&) { return false; }
     virtual bool isReadOnly() const { return true; }
     // Adds the attribute keys and types this data set's features carry;
     // nothing in the base.
@@ -78,6 +91,20 @@ public:
     // rectangle where it has none.
     OmbRectArea getDataCoverage(const OmbRect& rect);
 
+    // Raster values at points of the data set's Crs, as raster data sets
+    // provide them: the get forms raise OmbXRasterValueNotFound where there
+    // is no value (the list forms at the first such point), the try forms
+    // return false. Data sets without rasters have no values.
+    std::uint32_t getValueAt(const OmbPoint& p);
+    bool tryGetValueAt(const OmbPoint& p, std::uint32_t& value);
+    float getFloatValueAt(const OmbPoint& p);
+    bool tryGetFloatValueAt(const OmbPoint& p, float& value);
+    float getNormalizedFloatValueAt(const OmbPoint& p);
+    bool tryGetNormalizedFloatValueAt(const OmbPoint& p, float& value);
+    std::vector<std::uint32_t> getValuesAt(const OmbPointArray& points);
+    std::vector<float> getFloatValuesAt(const OmbPointArray& points);
+    std::vector<float> getNormalizedFloatValuesAt(const OmbPointArray& points);
+
 protected:
     // OmbXNullValue for a null Crs.
     explicit OmbDataSet(const OmbRef<OmbCrs>& crs, bool connectRasters = false);
@@ -93,6 +120,13 @@ protected:
     virtual void doFlushCache() {}
 
 private:
+    // The sample at a point; none by default.
+    virtual OmbRasterSample queryForRasterValue(const OmbPoint&) { return {}; }
+    // The sample at a point once initialised (none after a suppressed
+    // failure), and the same raising OmbXRasterValueNotFound without one.
+    OmbRasterSample tryAt(const OmbPoint& p);
+    OmbRasterSample sampleAt(const OmbPoint& p);
+
     void registerSelf();
 
     bool connectRasters_ = false;
