@@ -5,6 +5,7 @@
 #include <oecore/core/stringbuilder.h>
 #include <oecore/crs/crs.h>
 #include <oecore/crs/projections/azimuthal.h>
+#include <oecore/crs/projections/dynamiclocal.h>
 #include <oecore/crs/projections/equidistantcylindrical.h>
 #include <oecore/crs/projections/identity.h>
 #include <oecore/crs/projections/lambertconformalconic.h>
@@ -116,9 +117,16 @@ int OmbCrs::id() const {
 }
 
 OmbRect OmbCrs::bounds() const {
-    OmbRect out = OmbRect::infinite();
-    projection_->project(getValidArea(), cached_.get(), out);
-    return out;
+    const auto compute = [this] {
+        OmbRect out = OmbRect::infinite();
+        projection_->project(getValidArea(), cached_.get(), out);
+        return out;
+    };
+    // A search along the world's edges: done once, except for the dynamic
+    // local projection, whose world moves with it.
+    if (dynamic_cast<const OmbDynamicLocalProjection*>(projection_.get())) return compute();
+    std::call_once(boundsOnce_, [&] { bounds_ = compute(); });
+    return bounds_;
 }
 
 // --- conversion -------------------------------------------------------------------

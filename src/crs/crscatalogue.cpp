@@ -3,6 +3,7 @@
 // method becomes one of our projection classes, its datum ours with the
 // shift to WGS 84 the catalogue knows (or the datum-shift choice allows).
 #include "crscatalogue.h"
+#include "quietgdal.h"
 
 #include <oecore/core/exception.h>
 #include <oecore/core/stringbuilder.h>
@@ -331,20 +332,10 @@ OmbRef<OmbProjection> Converter::projection() const {
     OMB_THROW(UnsupportedProjectionType, OmbString(method));
 }
 
-// GDAL's own error reports stay quiet while it reads for us: failures
-// become our exceptions.
-class QuietGdal {
-public:
-    QuietGdal() { CPLPushErrorHandler(CPLQuietErrorHandler); }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-};
-
 }  // namespace
 
 OmbRef<OmbCrs> Omb_crsFromCatalogue(const OmbString& authority, int code, OmbDatumShiftChoice choice) {
-    const QuietGdal quiet;
+    const OmbQuietGdal quiet;
     OGRSpatialReference srs;
     OmbStringBuilder definition;
     definition << authority.toUpper() << ":" << code;
@@ -360,7 +351,7 @@ OmbRef<OmbCrs> Omb_crsFromCatalogue(const OmbString& authority, int code, OmbDat
 }
 
 OmbRef<OmbCrs> Omb_crsFromWellKnownText(const OmbString& wkt, bool esri, OmbDatumShiftChoice choice) {
-    const QuietGdal quiet;
+    const OmbQuietGdal quiet;
     OGRSpatialReference srs;
     const std::string text(wkt);
     OGRErr error;
@@ -376,7 +367,7 @@ OmbRef<OmbCrs> Omb_crsFromWellKnownText(const OmbString& wkt, bool esri, OmbDatu
 }
 
 OmbString Omb_catalogueWellKnownText(int epsgCode, bool pretty, bool esri) {
-    const QuietGdal quiet;
+    const OmbQuietGdal quiet;
     OGRSpatialReference srs;
     if (srs.importFromEPSG(epsgCode) != OGRERR_NONE) return {};
     if (esri) srs.morphToESRI();
@@ -455,7 +446,7 @@ bool setProjection(OGRSpatialReference& srs, const OmbProjection& p) {
 }  // namespace
 
 OmbString Omb_wellKnownTextOf(const OmbCrs& crs, bool pretty, bool esri) {
-    const QuietGdal quiet;
+    const OmbQuietGdal quiet;
     OGRSpatialReference srs;
     const OmbProjection& projection = *crs.projection();
     const OmbGeodeticDatum& datum = *crs.geodeticDatum();

@@ -93,8 +93,7 @@ OmbRef<OmbQueryResult> OmbDataSet::query(const OmbLayerInfo* layerInfo, const Om
 
 OmbRef<OmbFeatureEnumerator> OmbDataSet::getFeatures(const OmbRef<OmbFeatureQuery>& featureQuery,
                                                      const OmbRef<OmbQuery>& query) {
-    const OmbFeatureQuery everything;
-    const OmbFeatureQuery& q = featureQuery ? *featureQuery : everything;
+    const OmbFeatureQuery& q = OmbFeatureQuery::orEverything(featureQuery);
     const OmbRef<OmbQueryResult> result = this->query(nullptr, q.area, query);
     std::vector<OmbRef<OmbFeature>> features;
     while (OmbRef<OmbFeature> f = result->getNext())

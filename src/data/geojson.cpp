@@ -6,6 +6,8 @@
 #include <oecore/geometry/pointgeometry.h>
 #include <oecore/geometry/polygongeometry.h>
 
+#include "../crs/quietgdal.h"
+
 #include <cpl_error.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -20,18 +22,6 @@ struct DatasetCloser {
     void operator()(GDALDataset* d) const { GDALClose(d); }
 };
 using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
-
-// GDAL's own reports stay quiet while a file is read or written: its
-// failures become our exceptions, with its last message as the reason.
-struct QuietGdal {
-    QuietGdal() {
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal&) = delete;
-    QuietGdal& operator=(const QuietGdal&) = delete;
-};
 
 [[noreturn]] void fail(const char* what, const OmbString& fileName) {
     const char* reason = CPLGetLastErrorMsg();
@@ -228,7 +218,7 @@ void writeFeatures(GDALDataset& file, const std::vector<OmbRef<OmbFeature>>& fea
 
 void OmbMemoryDataSet::load(const OmbString& fileName) {
     GDALAllRegister();
-    const QuietGdal quiet;
+    const OmbQuietGdal quiet;
     const char* const drivers[] = {"GeoJSON", nullptr};
     const Dataset file(GDALDataset::Open(fileName.dataUtf8(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers));
     if (!file) fail("Cannot read the GeoJSON file", fileName);
@@ -267,7 +257,7 @@ void OmbMemoryDataSet::save(const OmbString& fileName) const {
 void OmbMemoryDataSet::save(const OmbString& fileName, const std::vector<OmbRef<OmbFeature>>& features,
                             const OmbCrs& crs) {
     GDALAllRegister();
-    const QuietGdal quiet;
+    const OmbQuietGdal quiet;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GeoJSON");
     if (!driver) fail("GDAL has no GeoJSON driver for", fileName);
     // Written beside the target and moved over it when complete, so that a

@@ -174,8 +174,7 @@ OmbRef<OmbQueryResult> OmbMemoryDataSet::doQuery(const OmbLayerInfo*, const OmbR
 OmbRef<OmbFeatureEnumerator> OmbMemoryDataSet::getFeatures(const OmbRef<OmbFeatureQuery>& featureQuery,
                                                            const OmbRef<OmbQuery>& query) {
     initialize();
-    const OmbFeatureQuery everything;
-    const OmbFeatureQuery& q = featureQuery ? *featureQuery : everything;
+    const OmbFeatureQuery& q = OmbFeatureQuery::orEverything(featureQuery);
     OmbRect area = q.area;
     crs()->adjustRect(area);
     std::vector<OmbRef<OmbFeature>> hits;

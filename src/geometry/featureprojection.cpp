@@ -50,7 +50,7 @@ OmbPointArray densified(const OmbPointArray& points, bool closed, double maxLeng
 // Converts a copy of each geometry kind a feature carries.
 class Converter : public OmbGeometryVisitor {
 public:
-    Converter(const OmbCrs& source, const OmbCrs& target, const OmbProjectParams& params)
+    Converter(const OmbCrs& source, const OmbRef<OmbCrs>& target, const OmbProjectParams& params)
         : source_(source), target_(target), params_(params) {
         maxLength_ = source.crsUnitsFromMetersNominally(params.maxEdgeLength);
     }
@@ -59,7 +59,7 @@ public:
 
     void visit(const OmbPointGeometry& point) override {
         OmbPoint p = point.point();
-        source_.projectToAPI(OmbRef<OmbCrs>(const_cast<OmbCrs*>(&target_)), p);
+        source_.projectToAPI(target_, p);
         result = OmbRef<OmbGeometry>(new OmbPointGeometry(p));
     }
     void visit(const OmbLineGeometry& line) override {
@@ -79,8 +79,7 @@ public:
         result = OmbRef<OmbGeometry>(new OmbMeshGeometry(convert(mesh.points(), false, false), mesh.triangles()));
     }
     void visit(const OmbRasterGeometry& raster) override {
-        const OmbRect placement =
-            source_.projectToAPI(OmbRef<OmbCrs>(const_cast<OmbCrs*>(&target_)), raster.placement());
+        const OmbRect placement = source_.projectToAPI(target_, raster.placement());
         result =
             OmbRef<OmbGeometry>(new OmbRasterGeometry(placement, raster.width(), raster.height(), raster.pixels()));
     }
@@ -89,12 +88,12 @@ public:
 private:
     OmbPointArray convert(const OmbPointArray& points, bool closed, bool densify) const {
         OmbPointArray out = densify ? densified(points, closed, maxLength_) : points;
-        source_.projectToAPI(OmbRef<OmbCrs>(const_cast<OmbCrs*>(&target_)), out);
+        source_.projectToAPI(target_, out);
         return out;
     }
 
     const OmbCrs& source_;
-    const OmbCrs& target_;
+    const OmbRef<OmbCrs> target_;
     const OmbProjectParams& params_;
     double maxLength_;
 };
@@ -152,14 +151,14 @@ bool OmbFeature::projectTo(const OmbCrs* target, std::vector<OmbRef<OmbFeature>>
         out.emplace_back(this);
         return true;
     }
+    const OmbRef<OmbCrs> targetRef(const_cast<OmbCrs*>(target));
     const OmbProjectParams defaults;
-    Converter converter(*crs_, *target, params ? *params : defaults);
+    Converter converter(*crs_, targetRef, params ? *params : defaults);
     try {
         geometry_->applyVisitor(converter);
     } catch (const OmbException&) {
         return false;
     }
-    const OmbRef<OmbCrs> targetRef(const_cast<OmbCrs*>(target));
     const std::vector<OmbRef<OmbGeometry>> pieces = splitAtBorder(converter.result, *target);
     if (inPlace && pieces.size() == 1 && !isReadOnly()) {
         geometry_->releaseOwnership();

@@ -103,15 +103,16 @@ const OmbPoint& OmbPointArrayFacade::operator[](std::size_t i) const {
     OMB_THROW(RangeError, "index", "OmbPointArrayFacade", limit.str());
 }
 
-void OmbGeometryVisitor::visit(const OmbMultiPointGeometry& multi) {
-    for (const auto& part : multi.items()) part->applyVisitor(*this);
+namespace {
+
+template <class Multi>
+void visitParts(const Multi& multi, OmbGeometryVisitor& visitor) {
+    for (const auto& part : multi.items()) part->applyVisitor(visitor);
 }
-void OmbGeometryVisitor::visit(const OmbMultiLineGeometry& multi) {
-    for (const auto& part : multi.items()) part->applyVisitor(*this);
-}
-void OmbGeometryVisitor::visit(const OmbMultiPolygonGeometry& multi) {
-    for (const auto& part : multi.items()) part->applyVisitor(*this);
-}
-void OmbGeometryVisitor::visit(const OmbMultiGeometry& multi) {
-    for (const auto& part : multi.items()) part->applyVisitor(*this);
-}
+
+}  // namespace
+
+void OmbGeometryVisitor::visit(const OmbMultiPointGeometry& multi) { visitParts(multi, *this); }
+void OmbGeometryVisitor::visit(const OmbMultiLineGeometry& multi) { visitParts(multi, *this); }
+void OmbGeometryVisitor::visit(const OmbMultiPolygonGeometry& multi) { visitParts(multi, *this); }
+void OmbGeometryVisitor::visit(const OmbMultiGeometry& multi) { visitParts(multi, *this); }

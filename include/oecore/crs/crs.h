@@ -10,9 +10,9 @@
 // becomes the full -180..180 width, so the result covers the area on both
 // sides of the target's border rather than the gap between them.
 //
-// Immutable once constructed and shared between threads. The one write
-// after construction, the auxiliary constants that rhumb-line measurement
-// uses, happens once under a once-flag.
+// Immutable once constructed and shared between threads. The writes after
+// construction, the auxiliary constants that rhumb-line measurement uses
+// and the projected bounds, happen once each under a once-flag.
 #pragma once
 
 #include <oecore/attr/atoms.h>
@@ -401,4 +401,6 @@ private:
     std::unique_ptr<OmbProjCachedNumbers> cached_;
     mutable std::once_flag auxOnce_;
     mutable AuxNumbers aux_;
+    mutable std::once_flag boundsOnce_;
+    mutable OmbRect bounds_;
 };

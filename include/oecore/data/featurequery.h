@@ -21,6 +21,11 @@ public:
     OmbRef<OmbCondition> condition;
 
     bool accepts(const OmbFeature& feature) const { return !condition || condition->eval(feature.attributes()); }
+    // The query, or one for everything when there is none.
+    static const OmbFeatureQuery& orEverything(const OmbRef<OmbFeatureQuery>& query) {
+        static const OmbFeatureQuery everything;
+        return query ? *query : everything;
+    }
 };
 
 class OmbFeatureEnumerator : public OmbRefCnt {
