@@ -1,10 +1,12 @@
 // Runs the registered benchmarks and prints, for each pair of an OECore
 // benchmark and its peer, the ratio of their times (below 1: OECore is
-// faster).
+// faster). With repetitions, each side's best repetition counts: the
+// machines these run on are shared, and others' load only ever adds time.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -19,7 +21,13 @@ public:
     explicit RatioReporter(BenchmarkPairs pairs) : pairs_(std::move(pairs)) {}
 
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) times_[run.benchmark_name()] = run.GetAdjustedRealTime();
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration) continue;
+            benchmark::BenchmarkName name = run.run_name;
+            name.repetitions.clear();
+            const auto [it, added] = times_.emplace(name.str(), run.GetAdjustedRealTime());
+            if (!added) it->second = std::min(it->second, run.GetAdjustedRealTime());
+        }
         ConsoleReporter::ReportRuns(runs);
     }
 

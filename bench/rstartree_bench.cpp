@@ -2,7 +2,8 @@
 // queries: OECore's R*-tree (on doubles, and on the 16-bit boxes the spatial
 // index stores), Boost.Geometry's rtree with rstar<16>, and libspatialindex's
 // R*-tree (capacity 16), on the same data in one run. Heap growth during the
-// build is printed as each index's memory.
+// build is printed as each index's memory. Queries run five times each; the
+// ratios compare the best runs.
 #include <oecore/rstartree/boxquantizer.h>
 #include <oecore/rstartree/rstartree.h>
 
@@ -173,10 +174,10 @@ BENCHMARK(buildBenchmark<OECoreDouble>)->Name("OECoreBuild")->Unit(benchmark::kM
 BENCHMARK(buildBenchmark<OECoreQuantised>)->Name("OECoreQuantisedBuild")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(buildBenchmark<Boost>)->Name("BoostBuild")->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(buildBenchmark<LibSpatialIndex>)->Name("LibSpatialIndexBuild")->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(queryBenchmark<OECoreDouble>)->Name("OECoreQuery")->Unit(benchmark::kMillisecond);
-BENCHMARK(queryBenchmark<OECoreQuantised>)->Name("OECoreQuantisedQuery")->Unit(benchmark::kMillisecond);
-BENCHMARK(queryBenchmark<Boost>)->Name("BoostQuery")->Unit(benchmark::kMillisecond);
-BENCHMARK(queryBenchmark<LibSpatialIndex>)->Name("LibSpatialIndexQuery")->Unit(benchmark::kMillisecond);
+BENCHMARK(queryBenchmark<OECoreDouble>)->Name("OECoreQuery")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(queryBenchmark<OECoreQuantised>)->Name("OECoreQuantisedQuery")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(queryBenchmark<Boost>)->Name("BoostQuery")->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(queryBenchmark<LibSpatialIndex>)->Name("LibSpatialIndexQuery")->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 int main(int argc, char** argv) {
     return runWithRatios(argc, argv,

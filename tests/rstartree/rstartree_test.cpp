@@ -103,6 +103,37 @@ TEST(RStarTree, WindowQueriesEqualABruteForceScanAlsoAfterRemovals) {
     EXPECT_EQ(sortedQuery(tree, {1, 1, 2, 2}), std::vector<std::uint32_t>{7});
 }
 
+// 16-bit boxes take their own overlap test: the full range, the top half
+// included, with windows that only touch their entries' edges.
+TEST(RStarTree, SixteenBitWindowQueriesEqualABruteForceScan) {
+    using Small = OmbRStarTree<std::uint16_t, std::uint32_t>;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> place(0, 65535), size(0, 300);
+    const auto randomBox = [&] {
+        const int x = place(random), y = place(random);
+        return Small::Box{std::uint16_t(x), std::uint16_t(y), std::uint16_t(std::min(x + size(random), 65535)),
+                          std::uint16_t(std::min(y + size(random), 65535))};
+    };
+    std::vector<Small::Box> boxes(50000);
+    Small tree;
+    for (std::uint32_t i = 0; i < boxes.size(); ++i) tree.insert(boxes[i] = randomBox(), i);
+    std::vector<Small::Box> windows{{0, 0, 65535, 65535}, {0, 0, 0, 0}, {65535, 65535, 65535, 65535}};
+    for (int k = 0; k < 300; ++k) windows.push_back(randomBox());
+    for (int k = 0; k < 300; ++k) {
+        const Small::Box& b = boxes[k];
+        windows.push_back({b.x1, b.y1, b.x1, b.y1});
+        windows.push_back({std::uint16_t(b.x0 - (b.x0 > 0)), b.y0, b.x0, b.y0});
+    }
+    for (const Small::Box& w : windows) {
+        std::vector<std::uint32_t> expected, found;
+        for (std::uint32_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].overlaps(w)) expected.push_back(i);
+        tree.query(w, found);
+        std::sort(found.begin(), found.end());
+        ASSERT_EQ(found, expected);
+    }
+}
+
 TEST(RStarTree, EdgeCases) {
     Tree tree;
     EXPECT_EQ(tree.height(), 0);

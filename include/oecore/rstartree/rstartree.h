@@ -13,9 +13,10 @@
 // Boxes are closed: touching counts as overlapping. Coord may be any
 // arithmetic type; the heuristics compute in double. Nodes live in one pool
 // and name their children by 32-bit number; a node keeps its five boxes
-// together, then their children or data, so a node of 16-bit boxes and
-// 32-bit data is one 64-byte cache line (the sixth entry of an overflow
-// only ever lives in a temporary). Dependency-free.
+// coordinate by coordinate, then their children or data, so a node of
+// 16-bit boxes and 32-bit data is one 64-byte cache line (the sixth entry
+// of an overflow only ever lives in a temporary) whose five overlap tests
+// are one vector compare. Dependency-free.
 //
 // One thread at a time may change a tree; queries alone may run together.
 #pragma once
@@ -31,6 +32,10 @@
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 template <class Coord>
 struct OmbBox {
@@ -147,18 +152,43 @@ private:
         Box box;
         Slot slot;
     };
+    // Coordinates by kind (all x0, then all y0, ...) so that the overlap
+    // tests of a node's five boxes run side by side.
     struct alignas(64) Node {
-        Box boxes[stored];
+        Coord x0[stored], y0[stored], x1[stored], y1[stored];
         Slot slots[stored];
         std::uint8_t count = 0;
 
-        Entry entry(int i) const { return {boxes[i], slots[i]}; }
-        void set(int i, const Entry& e) { boxes[i] = e.box, slots[i] = e.slot; }
+        Box box(int i) const { return {x0[i], y0[i], x1[i], y1[i]}; }
+        void setBox(int i, const Box& b) { x0[i] = b.x0, y0[i] = b.y0, x1[i] = b.x1, y1[i] = b.y1; }
+        Entry entry(int i) const { return {box(i), slots[i]}; }
+        void set(int i, const Entry& e) { setBox(i, e.box), slots[i] = e.slot; }
         void push(const Entry& e) { set(count++, e); }
         // Moves the last entry into slot i.
-        void erase(int i) {
-            --count;
-            boxes[i] = boxes[count], slots[i] = slots[count];
+        void erase(int i) { set(i, entry(--count)); }
+        // Bit i set when box i overlaps the window. Unused slots hold
+        // zeros or stale boxes and are masked off.
+        unsigned overlapping(const Box& w) const {
+#if defined(__SSE2__)
+            if constexpr (std::is_same_v<Coord, std::uint16_t>) {
+                // Eight lanes compared at once; the three beyond the fifth
+                // read the next coordinate kind and are masked off. SSE2
+                // compares signed, so both sides are moved by 0x8000.
+                const __m128i flip = _mm_set1_epi16(-0x8000);
+                const auto lanes = [&](const Coord* p) {
+                    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), flip);
+                };
+                const auto all = [&](Coord v) { return _mm_xor_si128(_mm_set1_epi16(short(v)), flip); };
+                const __m128i misses = _mm_or_si128(
+                    _mm_or_si128(_mm_cmpgt_epi16(lanes(x0), all(w.x1)), _mm_cmpgt_epi16(all(w.x0), lanes(x1))),
+                    _mm_or_si128(_mm_cmpgt_epi16(lanes(y0), all(w.y1)), _mm_cmpgt_epi16(all(w.y0), lanes(y1))));
+                return ~unsigned(_mm_movemask_epi8(_mm_packs_epi16(misses, misses))) & ((1u << count) - 1);
+            }
+#endif
+            unsigned mask = 0;
+            for (int i = 0; i < stored; ++i)
+                mask |= unsigned((x0[i] <= w.x1) & (w.x0 <= x1[i]) & (y0[i] <= w.y1) & (w.y0 <= y1[i])) << i;
+            return mask & ((1u << count) - 1);
         }
     };
     // A node's entries with one more: what overflow treatment works on.
@@ -190,27 +220,30 @@ private:
     void release(NodeId id) { free_.push_back(id); }
 
     static Box boundsOf(const Node& n) {
-        Box b = n.boxes[0];
-        for (int i = 1; i < n.count; ++i) b.include(n.boxes[i]);
+        Box b = n.box(0);
+        for (int i = 1; i < n.count; ++i) b.include(n.box(i));
         return b;
     }
 
     template <class Visit>
     bool query(NodeId id, const Box& window, Visit& visit, int level) const {
         const Node& n = node(id);
+        unsigned hits = n.overlapping(window);
         if (level == 0) {
-            for (int i = 0; i < n.count; ++i)
-                if (n.boxes[i].overlaps(window) && !visit(n.boxes[i], n.slots[i].data)) return false;
+            for (; hits; hits &= hits - 1) {
+                const int i = __builtin_ctz(hits);
+                if (!visit(n.box(i), n.slots[i].data)) return false;
+            }
             return true;
         }
         // The children to visit are fetched from memory together.
         NodeId children[stored];
         int count = 0;
-        for (int i = 0; i < n.count; ++i)
-            if (n.boxes[i].overlaps(window)) {
-                children[count++] = n.slots[i].child;
-                __builtin_prefetch(&node(n.slots[i].child));
-            }
+        for (; hits; hits &= hits - 1) {
+            const NodeId child = n.slots[__builtin_ctz(hits)].child;
+            children[count++] = child;
+            __builtin_prefetch(&node(child));
+        }
         for (int k = 0; k < count; ++k)
             if (!query(children[k], window, visit, level - 1)) return false;
         return true;
@@ -247,7 +280,7 @@ private:
         const int i = chooseSubtree(n, e.box, nodeLevel);
         const NodeId child = n.slots[i].child;
         const NodeId sibling = insertAt(child, nodeLevel - 1, e, targetLevel);
-        n.boxes[i] = boundsOf(node(child));
+        n.setBox(i, boundsOf(node(child)));
         return sibling == none ? none : add(n, nodeLevel, {boundsOf(node(sibling)), Slot{sibling}});
     }
 
@@ -274,7 +307,7 @@ private:
         int best = 0;
         double bestOverlap = std::numeric_limits<double>::infinity(), bestGrowth = bestOverlap, bestArea = bestOverlap;
         for (int i = 0; i < n.count; ++i) {
-            const Box& current = n.boxes[i];
+            const Box current = n.box(i);
             Box grown = current;
             grown.include(box);
             const double area = current.area(), growth = grown.area() - area;
@@ -282,7 +315,7 @@ private:
             // Above the leaves: the least growth of overlap with the siblings.
             if (nodeLevel == 1)
                 for (int j = 0; j < n.count; ++j)
-                    if (j != i) overlap += Omb_overlapArea(grown, n.boxes[j]) - Omb_overlapArea(current, n.boxes[j]);
+                    if (j != i) overlap += Omb_overlapArea(grown, n.box(j)) - Omb_overlapArea(current, n.box(j));
             if (std::tie(overlap, growth, area) < std::tie(bestOverlap, bestGrowth, bestArea))
                 best = i, bestOverlap = overlap, bestGrowth = growth, bestArea = area;
         }
@@ -364,11 +397,11 @@ private:
         Node& n = node(id);
         for (int i = 0; i < n.count; ++i) {
             if (level == 0) {
-                if (!(n.boxes[i] == box) || !(n.slots[i].data == data)) continue;
+                if (!(n.box(i) == box) || !(n.slots[i].data == data)) continue;
                 n.erase(i);
                 return true;
             }
-            if (!n.boxes[i].covers(box) || !removeFrom(n.slots[i].child, level - 1, box, data, orphans)) continue;
+            if (!n.box(i).covers(box) || !removeFrom(n.slots[i].child, level - 1, box, data, orphans)) continue;
             const NodeId childId = n.slots[i].child;
             const Node& child = node(childId);
             if (child.count < underflowCutOff_) {
@@ -376,7 +409,7 @@ private:
                 release(childId);
                 n.erase(i);
             } else {
-                n.boxes[i] = boundsOf(child);
+                n.setBox(i, boundsOf(child));
             }
             return true;
         }
