@@ -166,8 +166,7 @@ private:
         void push(const Entry& e) { set(count++, e); }
         // Moves the last entry into slot i.
         void erase(int i) { set(i, entry(--count)); }
-        // Bit i set when box i overlaps the window. Unused slots hold
-        // zeros or stale boxes and are masked off.
+        // Bit i set when box i overlaps the window.
         unsigned overlapping(const Box& w) const {
 #if defined(__SSE2__)
             if constexpr (std::is_same_v<Coord, std::uint16_t>) {
@@ -186,9 +185,9 @@ private:
             }
 #endif
             unsigned mask = 0;
-            for (int i = 0; i < stored; ++i)
-                mask |= unsigned((x0[i] <= w.x1) & (w.x0 <= x1[i]) & (y0[i] <= w.y1) & (w.y0 <= y1[i])) << i;
-            return mask & ((1u << count) - 1);
+            for (int i = 0; i < count; ++i)
+                if (x0[i] <= w.x1 && w.x0 <= x1[i] && y0[i] <= w.y1 && w.y0 <= y1[i]) mask |= 1u << i;
+            return mask;
         }
     };
     // A node's entries with one more: what overflow treatment works on.
