@@ -49,12 +49,15 @@ OmbRef<OmbVec<OmbString>> format(double value, int decimals, bool withSeconds, A
     return parts;
 }
 
-const char* contextOf(Axis axis) { return axis == Axis::Latitude ? "Crs.ParseLatitude()" : "Crs.ParseLongitude()"; }
+// The operation as messages name it, by axis and whether seconds are given.
+OmbString contextOf(Axis axis, bool withSeconds) {
+    return OmbString(std::string(axis == Axis::Latitude ? "Crs.ParseLatitude" : "Crs.ParseLongitude") +
+                     (withSeconds ? "(deg,min,sec,hemi)" : "(deg,min,hemi)"));
+}
 
 // One component of text: checked as described on OmbCrs::parseLatitude.
 double component(const OmbString& raw, const char* name, int maxDigits, bool last, bool signAllowed, bool hasHemisphere,
-                 Axis axis, bool& negative) {
-    const OmbString context = OmbString(contextOf(axis));
+                 const OmbString& context, bool& negative) {
     std::string text(raw);
     const std::size_t begin = text.find_first_not_of(" \t"), end = text.find_last_not_of(" \t");
     text = begin == std::string::npos ? std::string() : text.substr(begin, end - begin + 1);
@@ -73,7 +76,7 @@ double component(const OmbString& raw, const char* name, int maxDigits, bool las
     if (dots + commas > 1) OMB_THROW(TooManySeparatorsInDegMinSecComponent, shown, OmbString(name), context);
     const std::size_t separator = text.find_first_of(".,");
     if (separator != std::string::npos && !last) {
-        const OmbString kind(dots ? "point" : "comma");
+        const OmbString kind(dots ? "dot" : "comma");
         if (std::string(name) == "degrees") OMB_THROW(DecimalSeparatorInDegreesComponent, shown, kind, context);
         OMB_THROW(DecimalSeparatorInMinutesComponent, shown, kind, context);
     }
@@ -99,7 +102,7 @@ double component(const OmbString& raw, const char* name, int maxDigits, bool las
 }
 
 double parse(const OmbString& d, const OmbString* m, const OmbString* s, const OmbString& hemisphere, Axis axis) {
-    const OmbString context = OmbString(contextOf(axis));
+    const OmbString context = contextOf(axis, s != nullptr);
     std::string h(hemisphere);
     const std::size_t b = h.find_first_not_of(" \t"), e = h.find_last_not_of(" \t");
     h = b == std::string::npos ? std::string() : h.substr(b, e - b + 1);
@@ -109,22 +112,24 @@ double parse(const OmbString& d, const OmbString* m, const OmbString* s, const O
         const char c = char(std::toupper(static_cast<unsigned char>(h[0])));
         const char* letters = axis == Axis::Latitude ? "NS" : "EW";
         if (h.size() != 1 || (c != letters[0] && c != letters[1]))
-            OMB_THROW(RangeError, "hemisphere \"" + hemisphere + "\"", context,
-                      axis == Axis::Latitude ? "N or S" : "E or W");
+            OMB_THROW(RangeError, "hemisphere = " + hemisphere, context, axis == Axis::Latitude ? "N or S" : "E or W");
         south = c == letters[1];
     }
     bool negative = false;
-    const double degrees = component(d, "degrees", 3, !m, true, hasHemisphere, axis, negative);
-    const double minutes = m ? component(*m, "minutes", 2, !s, false, hasHemisphere, axis, negative) : 0;
-    const double seconds = s ? component(*s, "seconds", 2, true, false, hasHemisphere, axis, negative) : 0;
+    const double degrees = component(d, "degrees", 3, !m, true, hasHemisphere, context, negative);
+    const double minutes = m ? component(*m, "minutes", 2, !s, false, hasHemisphere, context, negative) : 0;
+    const double seconds = s ? component(*s, "seconds", 2, true, false, hasHemisphere, context, negative) : 0;
     const double limit = axis == Axis::Latitude ? 90 : 999;
     if (degrees > limit)
         OMB_THROW(RangeError, "degrees = " + d, context, axis == Axis::Latitude ? "0 to 90" : "0 to 999");
-    if (minutes >= 60) OMB_THROW(RangeError, "minutes = " + *m, context, "0 to 59.999...");
-    if (seconds >= 60) OMB_THROW(RangeError, "seconds = " + *s, context, "0 to 59.999...");
-    const double value = degrees + minutes / 60 + seconds / 3600;
-    if (value > limit) OMB_THROW(RangeError, "value", context, axis == Axis::Latitude ? "0 to 90" : "0 to 999");
-    return (south || negative) ? -value : value;
+    // Minutes followed by seconds are whole.
+    if (minutes >= 60) OMB_THROW(RangeError, "minutes = " + *m, context, s ? "0 to 59" : "0 to 59.999999...");
+    if (seconds >= 60) OMB_THROW(RangeError, "seconds = " + *s, context, "0 to 59.999999...");
+    const double magnitude = degrees + minutes / 60 + seconds / 3600;
+    const double value = (south || negative) ? -magnitude : magnitude;
+    if (axis == Axis::Latitude && magnitude > 90)
+        OMB_THROW(RangeError, "parsed latitude = " + OmbString(std::to_string(value)), context, "-90 to 90");
+    return value;
 }
 
 }  // namespace

@@ -360,39 +360,58 @@ TEST_F(Crs, DegreesMinutesAndSecondsAsText) {
     const auto latitudeError = [](const char* d, const char* m, const char* s, const char* h) {
         return errorOf([&] { OmbCrs::parseLatitude(OmbString(d), OmbString(m), OmbString(s), OmbString(h)); });
     };
-    EXPECT_EQ(latitudeError("1234", "0", "0", "N"),
-              "Crs.ParseLatitude(). Too long string 1234 as degrees component, should be 1 to 3 digits.");
-    EXPECT_EQ(latitudeError("12", "123", "0", "N"),
-              "Crs.ParseLatitude(). Too long string 123 as minutes component, should be 1 to 2 digits.");
+    EXPECT_EQ(
+        latitudeError("1234", "0", "0", "N"),
+        "Crs.ParseLatitude(deg,min,sec,hemi). Too long string 1234 as degrees component, should be 1 to 3 digits.");
+    EXPECT_EQ(
+        latitudeError("12", "123", "0", "N"),
+        "Crs.ParseLatitude(deg,min,sec,hemi). Too long string 123 as minutes component, should be 1 to 2 digits.");
     EXPECT_EQ(latitudeError("12", "", "0", "N"),
-              "Crs.ParseLatitude(). Empty string as minutes component, should be 1 to 2 digits.");
+              "Crs.ParseLatitude(deg,min,sec,hemi). Empty string as minutes component, should be 1 to 2 digits.");
     EXPECT_EQ(latitudeError("-12", "0", "0", "N"),
-              "Crs.ParseLatitude(). The string \"-12\", representing a degrees component, contains a minus, but "
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \"-12\", representing a degrees component, contains a "
+              "minus, but "
               "should be an non-negative integer since there is also a hemisphere character.");
     EXPECT_EQ(latitudeError("12.5", "0", "0", "N"),
-              "Crs.ParseLatitude(). The string \"12.5\", representing a degrees component, contains a decimal point, "
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \"12.5\", representing a degrees component, contains a "
+              "decimal dot, "
               "but should be an integer since there is also a minutes component.");
     EXPECT_EQ(latitudeError("12", "3,5", "0", "N"),
-              "Crs.ParseLatitude(). The string \"3,5\", representing a minutes component, contains a decimal comma, "
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \"3,5\", representing a minutes component, contains a "
+              "decimal comma, "
               "but should be an integer since there is also a seconds component.");
     EXPECT_EQ(latitudeError("12", "3", "4.5,6", "N"),
-              "Crs.ParseLatitude(). The string \"4.5,6\", representing a seconds component, contains both a dot and "
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \"4.5,6\", representing a seconds component, contains "
+              "both a dot and "
               "a comma.");
     EXPECT_EQ(latitudeError("12", "3", "4.5.6", "N"),
-              "Crs.ParseLatitude(). The string \"4.5.6\", representing a seconds component, contains too many "
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \"4.5.6\", representing a seconds component, contains "
+              "too many "
               "decimal separators.");
     EXPECT_EQ(latitudeError("12", "3", ".5", "N"),
-              "Crs.ParseLatitude(). The string \".5\", representing a seconds component, must have one or two digits "
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \".5\", representing a seconds component, must have one "
+              "or two digits "
               "before the decimal separator.");
     EXPECT_EQ(latitudeError("1x", "3", "4", "N"),
-              "Crs.ParseLatitude(). The string \"1x\", representing a degrees component, contains a non-digit.");
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \"1x\", representing a degrees component, contains a "
+              "non-digit.");
     EXPECT_EQ(latitudeError("12", "3", "4.x", "N"),
-              "Crs.ParseLatitude(). The string \"4.x\", representing a seconds component, contains a non-digit in "
+              "Crs.ParseLatitude(deg,min,sec,hemi). The string \"4.x\", representing a seconds component, contains a "
+              "non-digit in "
               "its fractional part.");
     EXPECT_EQ(latitudeError("91", "0", "0", "N"),
-              "Value \"degrees = 91\" is out of range in Crs.ParseLatitude(), should be 0 to 90.");
+              "Value \"degrees = 91\" is out of range in Crs.ParseLatitude(deg,min,sec,hemi), should be 0 to 90.");
     EXPECT_EQ(latitudeError("90", "0", "0.1", "S"),
-              "Value \"value\" is out of range in Crs.ParseLatitude(), should be 0 to 90.");
+              "Value \"parsed latitude = -90.000028\" is out of range in Crs.ParseLatitude(deg,min,sec,hemi), should "
+              "be -90 to 90.");
+    EXPECT_EQ(latitudeError("10", "60", "0", "N"),
+              "Value \"minutes = 60\" is out of range in Crs.ParseLatitude(deg,min,sec,hemi), should be 0 to 59.");
+    EXPECT_EQ(latitudeError("10", "0", "60", "Q"),
+              "Value \"hemisphere = Q\" is out of range in Crs.ParseLatitude(deg,min,sec,hemi), should be N or S.");
+    // Without seconds the minutes may have decimals, and the operation says so.
+    EXPECT_EQ(errorOf([] { OmbCrs::parseLongitude(OmbString("10"), OmbString("60.5"), OmbString("E")); }),
+              "Value \"minutes = 60.5\" is out of range in Crs.ParseLongitude(deg,min,hemi), should be 0 to "
+              "59.999999....");
 }
 
 TEST_F(Crs, GeocentricCoordinatesAndValidity) {

@@ -43,6 +43,9 @@ enum class OmbCrsAxisDirection {
     UnknownDirection = 10
 };
 class OmbCrs;
+// The two lettering schemes of MGRS 100 km squares: "AA" and the older "AL",
+// whose rows are shifted by ten letters.
+enum class OmbMgrsLetteringScheme { MgrsNew = 0, MgrsOld = 1 };
 
 // A rectangle with the system its coordinates are in, for query areas that
 // must carry their reference system.
@@ -320,6 +323,41 @@ public:
     static double parseLongitude(const OmbString& degrees, const OmbString& minutes, const OmbString& hemisphere);
     static double parseLongitude(const OmbString& degrees, const OmbString& minutes, const OmbString& seconds,
                                  const OmbString& hemisphere);
+
+    // --- MGRS grid references ----------------------------------------------------
+    // Military Grid Reference System text for long/lat degrees on a datum:
+    // a grid zone designator (UTM zone and latitude band, or A, B, Y, Z for
+    // the UPS caps), a 100 km square id, and a numerical location of
+    // digits / 2 digits per axis, truncated (0: designator and square id;
+    // -2: designator alone; 2 to 16 even; anything else as 10, metres).
+    // MgrsOld needs an ellipsoid close to Bessel 1841, Bessel Namibia,
+    // Clarke 1866 or Clarke 1880.
+    //
+    // The standard zone for a point: UPS above 84 N (90) and below 80 S
+    // (-90), otherwise its UTM zone, with the Norway exceptions between 56
+    // and 64 N and the Svalbard ones from 72 N.
+    static int standardMgrsZone(const OmbPoint& lola);
+    // In the standard zone; empty for a longitude outside (-999.5, 999.5) or
+    // a latitude outside [-90, 90].
+    static OmbString formatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
+                                int digits, const OmbPoint& lola);
+    // In a chosen zone: 1 to 60 (UTM), 90 (UPS North) or -90 (UPS South);
+    // a point too far from it raises the OmbXMgrsFormattingPointTooFar...
+    // errors.
+    static OmbString formatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
+                                int digits, const OmbPoint& lola, int zone);
+    static bool tryFormatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
+                              int digits, const OmbPoint& lola, OmbString& text);
+    static bool tryFormatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
+                              int digits, const OmbPoint& lola, int zone, OmbString& text);
+    // The centre of the cell a reference addresses, as long/lat degrees on
+    // the datum, with z the number of digits (0 to 16), or -2 and a point
+    // inside the zone for a designator alone. Each fault has its own
+    // OmbXMgrs... error naming the reference.
+    static OmbPoint parseMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme,
+                              const OmbString& text);
+    static bool tryParseMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme,
+                             const OmbString& text, OmbPoint& lola);
 
     // --- the catalogue ------------------------------------------------------------
     // What the EPSG catalogue says of a system: its name, the direction and
