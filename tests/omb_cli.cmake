@@ -88,3 +88,17 @@ expect("transform;--from;epsg:1999;--to;epsg:4326;1;2" 1 "should be between 2000
 expect("transform;--from;epsg:4326;1;2" 2 "transform takes --from CRS --to CRS")
 expect("crs;epsg:2154" 0 "name: RGF93 v1 / Lambert-93\ncode: epsg:2154\nprojection: LCC_EPSG_2154 \\(LambertConformalConicProjection\\)")
 expect("crs;Crs.Wgs84MercatorWeb" 0 "PROJCS\\[\"WGS 84 / Pseudo-Mercator\"")
+
+# MGRS references both ways.
+expect("mgrs;10.75;59.91" 0 "^32VNM9786842681\n$")
+expect("mgrs;10.75;59.91;--digits;4;--spaces" 0 "^32V NM 97 42\n$")
+expect("mgrs;10;60;--zone;31" 0 "^31VHG8995672079\n$")
+expect("mgrs;0;90;--digits;-2" 0 "^Z\n$")
+expect("mgrs;-75.5;40.2;--datum;epsg:4267;--scheme;old;--lenient" 0 "^18TVV5744349865\n$")
+expect("mgrs;--parse;33V" 0 "^15\\.000000000 60\\.000000000 -2\n$")
+expect("mgrs;--parse;33VUE" 0 "^12\\.450159937 58\\.165747712 0\n$")
+expect("mgrs;--parse;33VUE123" 1 "the numerical location \"123\" has 3 digits")
+expect("mgrs;10;60;--zone;20" 1 "^omb: Crs.FormatMgrs\\(\\)\\. Failed to format \\(10, 60\\).*more than 400 km from the zone's central meridian 63°W\\.\n$")
+expect("mgrs;1000;0" 1 "longitudes go from -999.5 to 999.5")
+expect("mgrs;10;60;--digits;2.5" 2 "--digits and --zone take whole numbers")
+expect("mgrs;10;60;--scheme;al" 2 "--scheme takes old or new")

@@ -2,6 +2,7 @@
 
 #include <oecore/oecore.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -134,5 +135,74 @@ int describeCrs(const Options& options) {
     } catch (const OmbXUnsupportedProjection&) {
         std::cout << "(no well-known text: it has no method for this projection)\n";
     }
+    return 0;
+}
+
+namespace {
+
+// A whole number or a decimal one, nothing after it.
+bool readNumber(const std::string& text, double& value) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    return static_cast<bool>(in >> value) && (in >> std::ws).eof();
+}
+
+// --datum: a predefined datum, or the datum of a system; WGS 84 without.
+OmbRef<OmbGeodeticDatum> findDatum(const Options& options) {
+    if (options.datum.empty()) return OmbGeodeticDatum::wgs84();
+    if (OmbRef<OmbGeodeticDatum> predefined =
+            omb_dynamic_cast<OmbGeodeticDatum>(OmbRuntime::getPredefinedObject(OmbString(options.datum))))
+        return predefined;
+    return findCrs(options.datum, options.lenient)->geodeticDatum();
+}
+
+int parseGridReference(const Options& options, const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme) {
+    const OmbPoint p = OmbCrs::parseMgrs(datum, scheme, OmbString(options.reference));
+    char line[96];
+    std::snprintf(line, sizeof line, "%.9f %.9f %d\n", p.x, p.y, int(p.z));
+    std::cout << line;
+    return 0;
+}
+
+}  // namespace
+
+int gridReference(const Options& options) {
+    const char* usage = "omb: mgrs takes LON LAT or --parse REFERENCE; see 'omb --help'\n";
+    if (!options.scheme.empty() && options.scheme != "old" && options.scheme != "new") {
+        std::cerr << "omb: --scheme takes old or new, not '" << options.scheme << "'\n";
+        return 2;
+    }
+    const OmbMgrsLetteringScheme scheme =
+        options.scheme == "old" ? OmbMgrsLetteringScheme::MgrsOld : OmbMgrsLetteringScheme::MgrsNew;
+    if (!options.reference.empty()) {
+        if (!options.files.empty()) {
+            std::cerr << usage;
+            return 2;
+        }
+        return parseGridReference(options, findDatum(options), scheme);
+    }
+    OmbPoint p;
+    double digits = 10, zone = 0;
+    if (options.files.size() != 2 || !readNumber(options.files[0], p.x) || !readNumber(options.files[1], p.y)) {
+        std::cerr << usage;
+        return 2;
+    }
+    const auto whole = [](const std::string& text, double& value) {
+        return text.empty() || (readNumber(text, value) && value == std::trunc(value) && std::fabs(value) < 1000);
+    };
+    if (!whole(options.digits, digits) || !whole(options.zone, zone)) {
+        std::cerr << "omb: --digits and --zone take whole numbers\n";
+        return 2;
+    }
+    const OmbRef<OmbGeodeticDatum> datum = findDatum(options);
+    const OmbString text = options.zone.empty()
+                               ? OmbCrs::formatMgrs(datum, scheme, options.spaces, int(digits), p)
+                               : OmbCrs::formatMgrs(datum, scheme, options.spaces, int(digits), p, int(zone));
+    if (text.empty()) {
+        std::cerr << "omb: longitude " << options.files[0] << ", latitude " << options.files[1]
+                  << ": longitudes go from -999.5 to 999.5, latitudes from -90 to 90\n";
+        return 1;
+    }
+    std::cout << text << "\n";
     return 0;
 }

@@ -14,9 +14,18 @@ struct Options {
     std::string from;
     std::string to;
     bool lenient = false;
+    // omb mgrs
+    std::string digits;
+    std::string datum;
+    std::string scheme;
+    std::string zone;
+    std::string reference;
+    bool spaces = false;
 };
 
 // omb transform --from CRS --to CRS [X Y [Z]]
 int transformPoints(const Options& options);
 // omb crs CRS
 int describeCrs(const Options& options);
+// omb mgrs LON LAT [...], omb mgrs --parse REFERENCE
+int gridReference(const Options& options);

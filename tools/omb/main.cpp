@@ -39,9 +39,17 @@ void printHelp(std::ostream& out) {
            "                         transform a point, or one 'X Y [Z]' line at a time from standard\n"
            "                         input (x is longitude in long/lat systems)\n"
            "  crs CRS                describe a coordinate reference system\n"
+           "  mgrs LON LAT [--digits N] [--datum DATUM] [--scheme old] [--zone Z] [--spaces]\n"
+           "                         the MGRS reference of a point: N digits in all (0 to 16 even, 10 by\n"
+           "                         default; -2 for the grid zone alone), the AL lettering with\n"
+           "                         --scheme old, a UTM zone 1 to 60 or 90 / -90 for UPS\n"
+           "  mgrs --parse REFERENCE [--datum DATUM] [--scheme old]\n"
+           "                         the centre of the cell a reference names: longitude, latitude and\n"
+           "                         its number of digits (-2 for a grid zone designator alone)\n"
            "\n"
            "CRS: epsg:NNNN, esri:NNNNNN, crs:84, an OGC URN (urn:ogc:def:crs:EPSG::4326), a predefined\n"
            "name (Crs.Wgs84LongLat, Crs.Wgs84Utm33N) or @FILE with well-known text.\n"
+           "DATUM: Datums.Wgs84 (the default), or a CRS whose datum is meant (epsg:4267).\n"
            "\n"
            "Options:\n"
            "  --param KEY=VALUE  a configuration parameter for ConfigurationParameter (repeatable)\n"
@@ -71,8 +79,9 @@ void printClasses(std::ostream& out) {
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue =
-            arg == "--log-file" || arg == "--log-level" || arg == "--param" || arg == "--from" || arg == "--to";
+        const bool takesValue = arg == "--log-file" || arg == "--log-level" || arg == "--param" || arg == "--from" ||
+                                arg == "--to" || arg == "--digits" || arg == "--datum" || arg == "--scheme" ||
+                                arg == "--zone" || arg == "--parse";
         if (takesValue && i + 1 >= argc) {
             std::cerr << "omb: " << arg << " needs a value; see 'omb --help'\n";
             return false;
@@ -85,6 +94,18 @@ bool parse(int argc, char** argv, Options& options) {
             options.to = argv[++i];
         else if (arg == "--lenient")
             options.lenient = true;
+        else if (arg == "--digits")
+            options.digits = argv[++i];
+        else if (arg == "--datum")
+            options.datum = argv[++i];
+        else if (arg == "--scheme")
+            options.scheme = argv[++i];
+        else if (arg == "--zone")
+            options.zone = argv[++i];
+        else if (arg == "--parse")
+            options.reference = argv[++i];
+        else if (arg == "--spaces")
+            options.spaces = true;
         else if (arg == "--log-level")
             options.logLevel = argv[++i];
         else if (arg == "--param") {
@@ -308,6 +329,7 @@ int run(const Options& options) {
         return projectPoints(options, options.command == "unproject");
     if (options.command == "transform") return transformPoints(options);
     if (options.command == "crs") return describeCrs(options);
+    if (options.command == "mgrs") return gridReference(options);
     if (options.command == "info" && options.files.empty()) {
         std::cout << "OECore " << OmbRuntime::version() << "\n";
         printClasses(std::cout);
@@ -357,7 +379,11 @@ int main(int argc, char** argv) {
         OmbRuntime::init();
         status = run(options);
     } catch (const OmbException& e) {
-        std::cerr << "omb: " << (options.files.empty() ? "" : options.files[0] + ": ") << e.asString() << "\n";
+        // Errors of the commands that read a configuration name its file.
+        const bool readsFile = options.command == "info" || options.command == "resave" || options.command == "datum" ||
+                               options.command == "project" || options.command == "unproject";
+        std::cerr << "omb: " << (readsFile && !options.files.empty() ? options.files[0] + ": " : "") << e.asString()
+                  << "\n";
     }
     OmbRuntime::shutdown();
     return status;
