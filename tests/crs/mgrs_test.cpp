@@ -198,6 +198,18 @@ TEST_F(Mgrs, OldLetteringOnBesselAndClarkeEllipsoids) {
         "only if the ellipsoid is Bessel 1841, Bessel Namibia, Clarke 1866 or Clarke 1880.";
     EXPECT_EQ(errorOf([&] { OmbCrs::formatMgrs(wgs84(), al, false, 10, p); }), "Crs.FormatMgrs(). " + wrongDatum);
     EXPECT_EQ(errorOf([] { OmbCrs::parseMgrs(wgs84(), al, OmbString("16SBC")); }), "Crs.ParseMgrs(). " + wrongDatum);
+    // Bessel and Clarke ellipsoids take it, others do not.
+    const auto onEllipsoid = [&](const OmbRef<OmbEllipsoid>& e) {
+        OmbString text;
+        const OmbRef<OmbGeodeticDatum> datum(new OmbGeodeticDatum(e, OmbPrimeMeridian::greenwich(), {}));
+        return OmbCrs::tryFormatMgrs(datum, al, false, 10, p, text);
+    };
+    EXPECT_TRUE(onEllipsoid(OmbEllipsoid::bessel1841()));
+    EXPECT_TRUE(onEllipsoid(OmbEllipsoid::besselNamibia()));
+    EXPECT_TRUE(onEllipsoid(OmbEllipsoid::clarke1880()));
+    EXPECT_TRUE(onEllipsoid(OmbRef<OmbEllipsoid>(new OmbEllipsoid(6378206.409, 294.9787))));  // Clarke 1866, nearly
+    EXPECT_FALSE(onEllipsoid(OmbRef<OmbEllipsoid>(new OmbEllipsoid(6378206.42, 294.9786982))));
+    EXPECT_FALSE(onEllipsoid(OmbEllipsoid::airy1830()));
     // Rows move ten letters; columns and digits stay.
     const OmbRef<OmbGeodeticDatum> nad27 = clarke1866();
     const std::string aaText(OmbCrs::formatMgrs(nad27, aa, false, 10, p));
