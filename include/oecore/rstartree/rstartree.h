@@ -16,7 +16,9 @@
 // coordinate by coordinate, then their children or data, so a node of
 // 16-bit boxes and 32-bit data is one 64-byte cache line (the sixth entry
 // of an overflow only ever lives in a temporary) whose five overlap tests
-// are one vector compare. Dependency-free.
+// are one vector compare. Queries walk the tree a level at a time and
+// prefetch the next level's nodes, so the memory waits of one level
+// overlap. Dependency-free.
 //
 // One thread at a time may change a tree; queries alone may run together.
 #pragma once
@@ -129,7 +131,7 @@ public:
     // visit returns false to stop. Returns false when stopped.
     template <class Visit>
     bool windowQuery(const Box& window, Visit&& visit) const {
-        return root_ == none || query(root_, window, visit, rootLevel_);
+        return root_ == none || queryByLevel(window, visit);
     }
     // The data items whose boxes overlap the window, appended to out.
     void query(const Box& window, std::vector<Data>& out) const {
@@ -222,6 +224,44 @@ private:
         Box b = n.box(0);
         for (int i = 1; i < n.count; ++i) b.include(n.box(i));
         return b;
+    }
+
+    // Level by level from the root, so that the nodes a level needs are
+    // fetched from memory together; a level wider than the buffers goes on
+    // depth first for the rest.
+    template <class Visit>
+    bool queryByLevel(const Box& window, Visit& visit) const {
+        constexpr int width = 32;
+        NodeId buffers[2][width];
+        NodeId* frontier = buffers[0];
+        NodeId* next = buffers[1];
+        int count = 1;
+        frontier[0] = root_;
+        for (int level = rootLevel_; level > 0; --level) {
+            int nextCount = 0;
+            for (int k = 0; k < count; ++k) {
+                const Node& n = node(frontier[k]);
+                for (unsigned hits = n.overlapping(window); hits; hits &= hits - 1) {
+                    const NodeId child = n.slots[__builtin_ctz(hits)].child;
+                    if (nextCount == width) {
+                        if (!query(child, window, visit, level - 1)) return false;
+                        continue;
+                    }
+                    next[nextCount++] = child;
+                    __builtin_prefetch(&node(child));
+                }
+            }
+            std::swap(frontier, next);
+            count = nextCount;
+        }
+        for (int k = 0; k < count; ++k) {
+            const Node& n = node(frontier[k]);
+            for (unsigned hits = n.overlapping(window); hits; hits &= hits - 1) {
+                const int i = __builtin_ctz(hits);
+                if (!visit(n.box(i), n.slots[i].data)) return false;
+            }
+        }
+        return true;
     }
 
     template <class Visit>
