@@ -161,7 +161,7 @@ GridPosition upsPosition(const OmbRef<OmbGeodeticDatum>& datum, double lon, doub
             OMB_THROW(MgrsFormattingPointTooFarFromUserSelectedUpsNorth, pointText(lon, lat), OmbString(coordinates));
         OMB_THROW(MgrsFormattingPointTooFarFromUserSelectedUpsSouth, pointText(lon, lat), OmbString(coordinates));
     }
-    // West of the pole's meridian 0 - 180 lies the A or Y half.
+    // West longitudes lie left of the grid's middle: the A or Y half.
     const UpsZone& zone = upsZones[(north ? 2 : 0) + (p.x >= 2000000 ? 1 : 0)];
     GridPosition at;
     at.designator = std::string(1, zone.letter);
