@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -75,40 +76,31 @@ void printClasses(std::ostream& out) {
     out << count << " engine classes\n";
 }
 
+// The options that take a value, and where it goes; --param has its own
+// form.
+const std::map<std::string, std::string Options::*> valueOptions = {
+    {"--log-file", &Options::logFile}, {"--log-level", &Options::logLevel},
+    {"--from", &Options::from},        {"--to", &Options::to},
+    {"--digits", &Options::digits},    {"--datum", &Options::datum},
+    {"--scheme", &Options::scheme},    {"--zone", &Options::zone},
+    {"--parse", &Options::reference}};
+const std::map<std::string, bool Options::*> flagOptions = {{"--lenient", &Options::lenient},
+                                                            {"--spaces", &Options::spaces}};
+
 // Returns false, having said why, when the arguments do not parse.
 bool parse(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        const bool takesValue = arg == "--log-file" || arg == "--log-level" || arg == "--param" || arg == "--from" ||
-                                arg == "--to" || arg == "--digits" || arg == "--datum" || arg == "--scheme" ||
-                                arg == "--zone" || arg == "--parse";
-        if (takesValue && i + 1 >= argc) {
+        const auto valued = valueOptions.find(arg);
+        if ((valued != valueOptions.end() || arg == "--param") && i + 1 >= argc) {
             std::cerr << "omb: " << arg << " needs a value; see 'omb --help'\n";
             return false;
         }
-        if (arg == "--log-file")
-            options.logFile = argv[++i];
-        else if (arg == "--from")
-            options.from = argv[++i];
-        else if (arg == "--to")
-            options.to = argv[++i];
-        else if (arg == "--lenient")
-            options.lenient = true;
-        else if (arg == "--digits")
-            options.digits = argv[++i];
-        else if (arg == "--datum")
-            options.datum = argv[++i];
-        else if (arg == "--scheme")
-            options.scheme = argv[++i];
-        else if (arg == "--zone")
-            options.zone = argv[++i];
-        else if (arg == "--parse")
-            options.reference = argv[++i];
-        else if (arg == "--spaces")
-            options.spaces = true;
-        else if (arg == "--log-level")
-            options.logLevel = argv[++i];
-        else if (arg == "--param") {
+        if (valued != valueOptions.end()) {
+            options.*(valued->second) = argv[++i];
+        } else if (const auto flag = flagOptions.find(arg); flag != flagOptions.end()) {
+            options.*(flag->second) = true;
+        } else if (arg == "--param") {
             const std::string pair = argv[++i];
             const std::size_t equals = pair.find('=');
             if (equals == std::string::npos || equals == 0) {
@@ -116,10 +108,11 @@ bool parse(int argc, char** argv, Options& options) {
                 return false;
             }
             options.params.emplace_back(pair.substr(0, equals), pair.substr(equals + 1));
-        } else if (options.command.empty())
+        } else if (options.command.empty()) {
             options.command = arg;
-        else
+        } else {
             options.files.push_back(arg);
+        }
     }
     return true;
 }
