@@ -11,7 +11,7 @@ packages=(
   googletest libgtest-dev libbenchmark-dev
   libboost-dev libspatialindex-dev
   clang libfuzzer-14-dev libclang-rt-14-dev
-  geographiclib-tools proj-bin libproj-dev libsqlite3-dev
+  geographiclib-tools libgeographiclib-dev proj-bin libproj-dev libsqlite3-dev
   libnewmat10-dev
   libpolyclipping-dev
   libgdal-dev gdal-bin

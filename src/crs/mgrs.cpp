@@ -308,17 +308,20 @@ Location readLocation(const Reference& r, std::size_t from) {
     return at;
 }
 
-// The latitudes a UTM square spans (at its corners: inside a zone's half
-// a parallel's image is monotone in easting).
+// The latitudes a UTM square spans. Along a grid line of constant
+// northing, latitude is farthest from the equator at the central meridian
+// and comes nearer it on both sides, so the extremes lie at corners: the
+// lowest on the south edge, the highest on the north edge, nearer the
+// meridian or farther from it by hemisphere. Squares never straddle the
+// central meridian (500 km) or the equator.
 std::pair<double, double> latitudesOf(const OmbCrs& utm, double east, double north) {
-    double low = 90, high = -90;
-    for (const double x : {east, east + squareSize})
-        for (const double y : {north, north + squareSize}) {
-            OmbPoint p(x, y);
-            utm.unproject(p);
-            low = std::min(low, p.y), high = std::max(high, p.y);
-        }
-    return {low, high};
+    const bool westOfMeridian = east + squareSize <= 500000;
+    const double near = westOfMeridian ? east + squareSize : east, far = westOfMeridian ? east : east + squareSize;
+    const bool northern = north >= 0;
+    OmbPoint south(northern ? far : near, north), top(northern ? near : far, north + squareSize);
+    utm.unproject(south);
+    utm.unproject(top);
+    return {south.y, top.y};
 }
 
 OmbPoint parseUtm(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, const Reference& r, char column,
@@ -332,18 +335,20 @@ OmbPoint parseUtm(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme 
     }
     const int rowIndex = indexIn(utmRows, row);
     if (rowIndex < 0) OMB_THROW(MgrsIllegalUtmRowLetter, r.raw, r.letter(row), r.zoneText());
-    // Rows repeat every 2000 km; the band says which repetition is meant:
-    // the one square of the column that reaches into the band's latitudes.
+    // Rows repeat every 2000 km; the band says which repetition is meant.
+    // A band is at most 1,330 km high, so only the repetition nearest its
+    // middle (placed by a degree of meridian, about 111 km) can reach into
+    // it, and that one must.
     const int shift = (scheme == OmbMgrsLetteringScheme::MgrsOld ? 10 : 0) + (r.zone % 2 == 0 ? 5 : 0);
     const int cycleRow = (rowIndex - shift + 40) % 20;
     const double east = (columnIndex + 1) * squareSize;
     const double bandSouth = -80 + 8.0 * (indexIn(alphabet, r.band) - 2);
     const double bandNorth = r.band == 'X' ? 84 : bandSouth + 8;
+    const double middleRow = (bandSouth + bandNorth) / 2 * 111000 / squareSize;
+    const double north = (cycleRow + 20 * std::round((middleRow - cycleRow - 0.5) / 20)) * squareSize;
     const OmbRef<OmbCrs> utm = utmOn(datum, r.zone);
-    for (int square = cycleRow - 100; square < 100; square += 20) {
-        const double north = square * squareSize;
-        const auto [low, high] = latitudesOf(*utm, east, north);
-        if (low >= bandNorth || high <= bandSouth) continue;
+    const auto [low, high] = latitudesOf(*utm, east, north);
+    if (low < bandNorth && high > bandSouth) {
         OmbPoint p(east + at.east, north + at.north);
         utm->unproject(p);
         return {p.x, p.y, double(at.digits)};
