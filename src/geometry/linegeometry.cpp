@@ -3,10 +3,12 @@
 #include <oecore/geometry/geometryvisitor.h>
 #include <oecore/geometry/linegeometry.h>
 #include <oecore/linalg/transform2.h>
+#include <oecore/rstartree/rstartree.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 OMB_DEFINE_ENGINE_CLASS(OmbLineGeometry, OmbVectorGeometry, "LineGeometry", 0)
 OMB_DEFINE_DESCRIBED_MEMBERS(OmbLineGeometry)
@@ -288,44 +290,84 @@ bool OmbLineGeometry::trimEnds(double fromStart, double fromEnd) {
 bool OmbLineGeometry::trimEnds2d(double fromStart, double fromEnd) { return trimEnds<false>(fromStart, fromEnd); }
 bool OmbLineGeometry::trimEnds3d(double fromStart, double fromEnd) { return trimEnds<true>(fromStart, fromEnd); }
 
+namespace {
+
+// A point where two lines meet: its place along the first line (segment
+// index plus the fraction within it), the second line's segment, and the
+// point itself.
+struct Crossing {
+    double along;
+    std::size_t otherSegment;
+    OmbPoint point;
+};
+
+// Where segment i (a to b) of one line meets segment j (c to d) of
+// another: one point where they cross, the ends of a collinear overlap.
+void addCrossings(std::size_t i, const OmbPoint& a, const OmbPoint& b, std::size_t j, const OmbPoint& c,
+                  const OmbPoint& d, std::vector<Crossing>& out) {
+    const OmbPoint r = b - a, s = d - c, ac = c - a;
+    const double denominator = r.x * s.y - r.y * s.x;
+    if (denominator != 0) {
+        const double t = (ac.x * s.y - ac.y * s.x) / denominator;
+        const double u = (ac.x * r.y - ac.y * r.x) / denominator;
+        if (t >= 0 && t <= 1 && u >= 0 && u <= 1) out.push_back({double(i) + t, j, between(a, b, t)});
+        return;
+    }
+    // Parallel: collinear overlaps give their two ends.
+    if (ac.x * r.y - ac.y * r.x != 0 || r.dot2(r) == 0) return;
+    for (const OmbPoint& end : {c, d}) {
+        const double t = (end - a).dot2(r) / r.dot2(r);
+        if (t >= 0 && t <= 1) out.push_back({double(i) + t, j, between(a, b, t)});
+    }
+    for (const OmbPoint& end : {a, b}) {
+        const double u = s.dot2(s) > 0 ? (end - c).dot2(s) / s.dot2(s) : -1;
+        if (u >= 0 && u <= 1) out.push_back({double(i) + (end == a ? 0.0 : 1.0), j, end});
+    }
+}
+
+OmbBox<double> segmentBox(const OmbPoint& a, const OmbPoint& b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+}  // namespace
+
 OmbPointArray OmbLineGeometry::lineIntersections(const OmbLineGeometry& other) const {
-    struct Hit {
-        double along;  // segment index plus the fraction within it
-        OmbPoint point;
+    const auto segment = [](const OmbPointArray& points, std::size_t i) {
+        return std::pair<const OmbPoint&, const OmbPoint&>(points[i], points[(i + 1) % points.size()]);
     };
-    std::vector<Hit> hits;
-    const std::size_t n = points_.size(), m = other.points_.size();
-    for (std::size_t i = 0; i < segmentCount(); ++i) {
-        const OmbPoint &a = points_[i], &b = points_[(i + 1) % n];
-        const OmbPoint r = b - a;
+    std::vector<Crossing> crossings;
+    const auto test = [&](std::size_t i, std::size_t j) {
+        const auto [a, b] = segment(points_, i);
+        const auto [c, d] = segment(other.points_, j);
+        addCrossings(i, a, b, j, c, d, crossings);
+    };
+    // Long lines meet their segments through an index of the other's
+    // segment boxes instead of every pair.
+    constexpr std::size_t pairsWorthAnIndex = 4096;
+    if (segmentCount() * other.segmentCount() < pairsWorthAnIndex) {
+        for (std::size_t i = 0; i < segmentCount(); ++i)
+            for (std::size_t j = 0; j < other.segmentCount(); ++j) test(i, j);
+    } else {
+        OmbRStarTree<double, std::uint32_t> index;
         for (std::size_t j = 0; j < other.segmentCount(); ++j) {
-            const OmbPoint &c = other.points_[j], &d = other.points_[(j + 1) % m];
-            const OmbPoint s = d - c;
-            const double denominator = r.x * s.y - r.y * s.x;
-            const OmbPoint ac = c - a;
-            if (denominator != 0) {
-                const double t = (ac.x * s.y - ac.y * s.x) / denominator;
-                const double u = (ac.x * r.y - ac.y * r.x) / denominator;
-                if (t >= 0 && t <= 1 && u >= 0 && u <= 1) hits.push_back({double(i) + t, between(a, b, t)});
-                continue;
-            }
-            // Parallel: collinear overlaps give their two ends.
-            if (ac.x * r.y - ac.y * r.x != 0 || r.dot2(r) == 0) continue;
-            for (const OmbPoint& end : {c, d}) {
-                const double t = (end - a).dot2(r) / r.dot2(r);
-                if (t >= 0 && t <= 1) hits.push_back({double(i) + t, between(a, b, t)});
-            }
-            for (const OmbPoint& end : {a, b}) {
-                const double u = s.dot2(s) > 0 ? (end - c).dot2(s) / s.dot2(s) : -1;
-                if (u >= 0 && u <= 1) hits.push_back({double(i) + (end == a ? 0.0 : 1.0), end});
-            }
+            const auto [c, d] = segment(other.points_, j);
+            index.insert(segmentBox(c, d), std::uint32_t(j));
+        }
+        for (std::size_t i = 0; i < segmentCount(); ++i) {
+            const auto [a, b] = segment(points_, i);
+            index.windowQuery(segmentBox(a, b), [&](const OmbBox<double>&, std::uint32_t j) {
+                test(i, j);
+                return true;
+            });
         }
     }
-    std::stable_sort(hits.begin(), hits.end(), [](const Hit& l, const Hit& r) { return l.along < r.along; });
-    OmbPointArray crossings;
-    for (const Hit& hit : hits)
-        if (crossings.empty() || !(crossings.back() == hit.point)) crossings.push_back(hit.point);
-    return crossings;
+    std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) {
+        return std::tie(l.along, l.otherSegment) < std::tie(r.along, r.otherSegment);
+    });
+    OmbPointArray points;
+    for (const Crossing& crossing : crossings)
+        if (points.empty() || !(points.back() == crossing.point)) points.push_back(crossing.point);
+    return points;
 }
 
 OmbRef<OmbMultiPolygonGeometry> OmbLineGeometry::bufferZone2d(double distance, int segmentsPerCircle) const {

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <tuple>
+#include <vector>
 
 #include "../errortext.h"
 
@@ -183,6 +187,37 @@ TEST(LineGeometry, IntersectionsInOrderAlongTheLine) {
     EXPECT_TRUE(straight->lineIntersections(*line({{0, 1}, {10, 1}})).empty());
     // The height comes from this line.
     EXPECT_EQ(line({{0, 0, 0}, {10, 0, 10}})->lineIntersections(*line({{5, -5}, {5, 5}})), (OmbPointArray{{5, 0, 5}}));
+}
+
+// Long lines find their crossings through an index of segment boxes; each
+// must still be found, in order: the same points as crossing the long line
+// with every segment of the other alone, and a closed ring's closing
+// segment included.
+TEST(LineGeometry, IntersectionsOfLongLines) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> place(0, 100);
+    OmbPointArray a, b;
+    for (int i = 0; i < 300; ++i) a.push_back({place(random), place(random), double(i)});
+    for (int i = 0; i < 200; ++i) b.push_back({place(random), place(random)});
+    b.push_back(b[0]);  // shares a vertex and runs along a segment
+    b.push_back(a[10]);
+    b.push_back(a[11]);
+    const OmbLineGeometry longA(a, false), ringB(b, true);
+    const OmbPointArray found = longA.lineIntersections(ringB);
+    std::vector<OmbPoint> expected;
+    for (std::size_t j = 0; j < b.size(); ++j) {
+        const OmbLineGeometry piece(OmbPointArray{b[j], b[(j + 1) % b.size()]}, false);
+        for (const OmbPoint& p : longA.lineIntersections(piece)) expected.push_back(p);
+    }
+    const auto byPlace = [](const OmbPoint& l, const OmbPoint& r) { return std::tie(l.x, l.y) < std::tie(r.x, r.y); };
+    std::vector<OmbPoint> sortedFound(found.begin(), found.end());
+    std::sort(sortedFound.begin(), sortedFound.end(), byPlace);
+    std::sort(expected.begin(), expected.end(), byPlace);
+    expected.erase(std::unique(expected.begin(), expected.end()), expected.end());
+    EXPECT_GT(found.size(), 1000u);
+    EXPECT_EQ(sortedFound, expected);
+    // In order along the long line: its heights rise.
+    for (std::size_t k = 1; k < found.size(); ++k) ASSERT_LE(found[k - 1].z, found[k].z);
 }
 
 TEST(LineGeometry, RingsReadOnlyAndSizes) {
