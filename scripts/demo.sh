@@ -18,3 +18,6 @@ echo
 echo
 "$omb" transform --from epsg:27700 --to epsg:4326 651409.903 313177.270
 "$omb" crs epsg:2154 | head -6
+echo
+"$omb" mgrs 1.716051991 52.657978599 --spaces
+"$omb" mgrs --parse "31U DU 13 34"
