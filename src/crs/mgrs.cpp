@@ -417,9 +417,10 @@ OmbString OmbCrs::formatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLette
 
 bool OmbCrs::tryFormatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
                            int digits, const OmbPoint& lola, OmbString& text) {
+    // A point off the globe has no reference: that is a failure here too.
     try {
         text = formatMgrs(datum, scheme, useSpaces, digits, lola);
-        return true;
+        return !text.empty();
     } catch (const OmbException&) {
         return false;
     }

@@ -153,6 +153,8 @@ TEST_F(Mgrs, FormsOfTheText) {
     EXPECT_EQ(format({0, 90.000001}, 10), "");
     EXPECT_EQ(format({0, 90.00000001}, 10), "ZAH0000000000");
     OmbString text;
+    EXPECT_FALSE(OmbCrs::tryFormatMgrs(wgs84(), aa, false, 10, {999.5, 0}, text));
+    EXPECT_TRUE(OmbCrs::tryFormatMgrs(wgs84(), aa, false, 10, oslo, text));
     EXPECT_FALSE(OmbCrs::tryFormatMgrs(wgs84(), aa, false, 10, oslo, 61, text));
     EXPECT_TRUE(OmbCrs::tryFormatMgrs(wgs84(), aa, false, 10, oslo, 33, text));
     EXPECT_EQ(std::string(text).substr(0, 3), "33V");

@@ -346,6 +346,8 @@ public:
     // errors.
     static OmbString formatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
                                 int digits, const OmbPoint& lola, int zone);
+    // False instead of an error, and in the standard zone also instead of
+    // the empty text.
     static bool tryFormatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
                               int digits, const OmbPoint& lola, OmbString& text);
     static bool tryFormatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme, bool useSpaces,
