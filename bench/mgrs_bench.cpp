@@ -47,6 +47,16 @@ void formatOECore(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
 }
 
+// On another datum (no peer: GeographicLib's MGRS is WGS 84 only).
+void formatOECoreOnClarke1866(benchmark::State& state) {
+    const OmbRef<OmbGeodeticDatum> datum(
+        new OmbGeodeticDatum(OmbEllipsoid::clarke1866(), OmbPrimeMeridian::greenwich(), {}));
+    for (auto _ : state)
+        for (const OmbPoint& p : points())
+            benchmark::DoNotOptimize(OmbCrs::formatMgrs(datum, OmbMgrsLetteringScheme::MgrsOld, false, 10, p));
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(pointCount));
+}
+
 void formatGeographicLib(benchmark::State& state) {
     using namespace GeographicLib;
     for (auto _ : state)
@@ -91,6 +101,7 @@ void parseGeographicLib(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(formatOECore)->Name("OECoreFormat")->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(formatOECoreOnClarke1866)->Name("OECoreFormatOnClarke1866")->Unit(benchmark::kMillisecond);
 BENCHMARK(formatGeographicLib)->Name("GeographicLibFormat")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(parseOECore)->Name("OECoreParse")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(parseGeographicLib)->Name("GeographicLibParse")->Unit(benchmark::kMillisecond)->Repetitions(3);
