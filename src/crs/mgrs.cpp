@@ -213,6 +213,12 @@ struct Reference {
 
     OmbString designator() const { return OmbString(text.substr(0, designatorLength)); }
     OmbString letter(char c) const { return OmbString(std::string(1, c)); }
+    // The whole character (UTF-8) that starts at byte i, for messages.
+    OmbString characterAt(std::size_t i) const {
+        std::size_t end = i + 1;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+        return OmbString(text.substr(i, end - i));
+    }
     OmbString zoneText() const { return OmbString(std::to_string(zone)); }
 };
 
@@ -239,7 +245,8 @@ void readDesignator(Reference& r) {
     if (s.size() < r.designatorLength) OMB_THROW(MgrsTooShort, r.raw);
     r.band = s[r.designatorLength - 1];
     const int band = indexIn(alphabet, r.band);
-    if (band < 2 || band > bandX) OMB_THROW(MgrsIllegalLatitudeBandLetterUtm, r.raw, r.letter(r.band));
+    if (band < 2 || band > bandX)
+        OMB_THROW(MgrsIllegalLatitudeBandLetterUtm, r.raw, r.characterAt(r.designatorLength - 1));
 }
 
 // A point inside the grid zone, for a designator alone.
@@ -292,8 +299,7 @@ Location readLocation(const Reference& r, std::size_t from) {
     for (const Group& g : groups)
         for (std::size_t i = g.start; i < g.start + g.length; ++i) {
             if (!isDigit(r.text[i]))
-                OMB_THROW(MgrsNonDigitInNumericalLocation, r.raw, OmbString(std::to_string(i + 1)),
-                          r.letter(r.text[i]));
+                OMB_THROW(MgrsNonDigitInNumericalLocation, r.raw, OmbString(std::to_string(i + 1)), r.characterAt(i));
             digits += r.text[i];
         }
     if (digits.size() % 2 != 0 || digits.size() > 16)
@@ -449,8 +455,8 @@ OmbPoint OmbCrs::parseMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteri
     if (at == r.text.size()) return representative(r);
     if (at + 1 == r.text.size()) OMB_THROW(MgrsIncomplete100kmSquareId, text, r.designator());
     const char column = r.text[at], row = r.text[at + 1];
-    if (indexIn(alphabet, column) < 0) OMB_THROW(MgrsIllegalColumnLetter, text, r.letter(column));
-    if (indexIn(alphabet, row) < 0) OMB_THROW(MgrsIllegalRowLetter, text, r.letter(row));
+    if (indexIn(alphabet, column) < 0) OMB_THROW(MgrsIllegalColumnLetter, text, r.characterAt(at));
+    if (indexIn(alphabet, row) < 0) OMB_THROW(MgrsIllegalRowLetter, text, r.characterAt(at + 1));
     const Location location = readLocation(r, at + 2);
     return r.zone ? parseUtm(datum, scheme, r, column, row, location) : parseUps(datum, r, column, row, location);
 }

@@ -264,6 +264,9 @@ TEST_F(Mgrs, ParseErrors) {
                                      "reserved for UPS.)");
     EXPECT_EQ(parseError("33VOE"),
               in("33VOE") + "the column letter was \"O\", but must be a capital letter A - Z (except I and O).");
+    // Letters beyond ASCII are named whole.
+    EXPECT_EQ(parseError("33VØE"),
+              in("33VØE") + "the column letter was \"Ø\", but must be a capital letter A - Z (except I and O).");
     EXPECT_EQ(parseError("33VUi"),
               in("33VUi") + "the row letter was \"i\", but must be a capital letter A - Z (except I and O).");
     EXPECT_EQ(parseError("33VAE"), in("33VAE") +
