@@ -445,9 +445,9 @@ bool OmbCrs::tryFormatMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteri
 OmbPoint OmbCrs::parseMgrs(const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme,
                            const OmbString& text) {
     checkScheme(checkedDatum(datum), scheme, true);
+    if (text.empty()) OMB_THROW(MgrsEmptyString);
     Reference r{text, std::string(text)};
     r.text.erase(r.text.find_last_not_of(" \t") + 1);
-    if (text.empty()) OMB_THROW(MgrsEmptyString);
     if (r.text.empty()) OMB_THROW(MgrsIllegalFirstCharacter, text);
     readDesignator(r);
     std::size_t at = r.designatorLength;

@@ -254,12 +254,17 @@ private:
             std::swap(frontier, next);
             count = nextCount;
         }
-        for (int k = 0; k < count; ++k) {
-            const Node& n = node(frontier[k]);
-            for (unsigned hits = n.overlapping(window); hits; hits &= hits - 1) {
-                const int i = __builtin_ctz(hits);
-                if (!visit(n.box(i), n.slots[i].data)) return false;
-            }
+        for (int k = 0; k < count; ++k)
+            if (!visitLeaf(node(frontier[k]), window, visit)) return false;
+        return true;
+    }
+
+    // The leaf's entries that overlap the window, to visit.
+    template <class Visit>
+    static bool visitLeaf(const Node& leaf, const Box& window, Visit& visit) {
+        for (unsigned hits = leaf.overlapping(window); hits; hits &= hits - 1) {
+            const int i = __builtin_ctz(hits);
+            if (!visit(leaf.box(i), leaf.slots[i].data)) return false;
         }
         return true;
     }
@@ -267,18 +272,11 @@ private:
     template <class Visit>
     bool query(NodeId id, const Box& window, Visit& visit, int level) const {
         const Node& n = node(id);
-        unsigned hits = n.overlapping(window);
-        if (level == 0) {
-            for (; hits; hits &= hits - 1) {
-                const int i = __builtin_ctz(hits);
-                if (!visit(n.box(i), n.slots[i].data)) return false;
-            }
-            return true;
-        }
+        if (level == 0) return visitLeaf(n, window, visit);
         // The children to visit are fetched from memory together.
         NodeId children[stored];
         int count = 0;
-        for (; hits; hits &= hits - 1) {
+        for (unsigned hits = n.overlapping(window); hits; hits &= hits - 1) {
             const NodeId child = n.slots[__builtin_ctz(hits)].child;
             children[count++] = child;
             __builtin_prefetch(&node(child));
