@@ -10,6 +10,18 @@ function(expect args rc pattern)
   endif()
 endfunction()
 
+# The same with standard input read from a file; output, then errors.
+function(expect_input args input rc pattern)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env OMBRAVEL_ENGINE_MODULE_PATH=${MODULE_DIR} ${OMB} ${args}
+                  INPUT_FILE ${input} RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  if(NOT got EQUAL rc)
+    message(FATAL_ERROR "omb ${args} < ${input}: exit ${got}, expected ${rc}\n${out}${err}")
+  endif()
+  if(NOT "${out}${err}" MATCHES "${pattern}")
+    message(FATAL_ERROR "omb ${args} < ${input}: output does not match '${pattern}':\n${out}${err}")
+  endif()
+endfunction()
+
 expect("--help" 0 "Usage: omb")
 expect("--version" 0 "omb 5\\.4\\.0\\.3")
 expect("info" 0 "ChildObjectEnumerator : EngineObjectEnumerator")
@@ -48,6 +60,10 @@ expect("info;${px_dir}/copy.px" 0 "copy.P  TestPluginObject")
 file(WRITE ${px_dir}/broken.px "<Configuration Namespace='Demo'>\n  <TestPluginObject Value='many'/>\n</Configuration>\n")
 expect("info;${px_dir}/broken.px" 1 "broken.px: Failed to convert 'many' to type int. Row 2, Column 3.")
 expect("info;${px_dir}/missing.px" 1 "Failed to open file: ")
+# An object's own error comes through unchanged, with where it arose.
+file(WRITE ${px_dir}/zone.px "<Configuration Namespace='Demo'>\n  <UtmProjection Name='Z' Zone='61'/>\n</Configuration>\n")
+expect("info;${px_dir}/zone.px" 1
+       "^omb: [^\n]*zone\\.px: Z: Value \"zone\" is out of range in utm\\( zone, hemisphere\\), should be 1, 2, 3, \\.\\.\\., or 60\\. Row 2, Column 3\\.\n$")
 expect("resave;${px_dir}/demo.px" 2 "resave takes 2 file names")
 
 # Expressions against attributes given as literals.
@@ -66,6 +82,9 @@ expect("datum;${DEMO};OSGB36;Datums.Wgs84;-2,53,100;1.5,51.2" 0
        "^-2\\.00144882[0-9] 53\\.00030801[0-9] 149\\.847[0-9]\n1\\.49822296[0-9] 51\\.20057303[0-9] 43\\.447[0-9]\n$")
 expect("datum;${DEMO};Datums.Wgs84;OSGB36;-2.001448828,53.000308016,149.8475" 0 "^-2\\.00000000[0-9] 53\\.00000000[0-9] 100\\.000")
 expect("datum;${DEMO};OSGB36;Nowhere;1,2" 1 "no geodetic datum named 'Nowhere'")
+# Every number in full, one line a point, however large.
+expect("datum;${DEMO};Datums.Wgs84;Datums.Wgs84;1e300,0;5,5" 0
+       "^1e\\+300 0\\.000000000 0\\.0000\n5\\.000000000 5\\.000000000 0\\.0000\n$")
 expect("datum;${DEMO};OSGB36;Datums.Wgs84;1,x" 2 "'1,x' is not LON,LAT or LON,LAT,H")
 expect("datum;${DEMO};OSGB36" 2 "datum takes FILE.px FROM TO")
 
@@ -86,6 +105,12 @@ expect("transform;--from;crs:84;--to;Crs.Wgs84Utm32N;10;55;100" 0 "^563967\\.42[
 expect("transform;--from;urn:ogc:def:crs:EPSG::3857;--to;epsg:4326;10018754.171394622;0" 0 "^90\\.000000000 0\\.000000000")
 expect("transform;--from;epsg:1999;--to;epsg:4326;1;2" 1 "should be between 2000 and 5999")
 expect("transform;--from;epsg:4326;1;2" 2 "transform takes --from CRS --to CRS")
+# Latitudes beyond the poles are refused; on standard input the line says
+# so and the others come through.
+expect("transform;--from;epsg:4326;--to;epsg:32633;15;95" 1 "Value \"95\" is out of range in the latitude")
+file(WRITE ${px_dir}/points.txt "15 50\n15 95\n\nnot a point\n16 50")
+expect_input("transform;--from;epsg:4326;--to;epsg:32633" ${px_dir}/points.txt 1
+             "^500000\\.0000 5538630\\.70[0-9][0-9] 0\\.0000\n\\* \\* \\*\n571666\\.44[0-9][0-9] 5539109\\.81[0-9][0-9] 0\\.0000\nomb: line 2: Value \"95\"[^\n]*\nomb: line 4: 'not a point' is not X Y \\[Z\\]\n$")
 expect("crs;epsg:2154" 0 "name: RGF93 v1 / Lambert-93\ncode: epsg:2154\nprojection: LCC_EPSG_2154 \\(LambertConformalConicProjection\\)")
 expect("crs;Crs.Wgs84MercatorWeb" 0 "PROJCS\\[\"WGS 84 / Pseudo-Mercator\"")
 

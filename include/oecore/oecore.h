@@ -22,6 +22,7 @@
 #include <oecore/core/ref.h>
 #include <oecore/core/refcnt.h>
 #include <oecore/core/refvec.h>
+#include <oecore/core/replacingfile.h>
 #include <oecore/core/resourceobject.h>
 #include <oecore/core/runtime.h>
 #include <oecore/core/screen.h>
@@ -96,6 +97,7 @@
 #include <oecore/config/classmetadata.h>
 #include <oecore/config/configuration.h>
 #include <oecore/config/resourceresolver.h>
+#include <oecore/config/strings.h>
 #include <oecore/config/valueparsers.h>
 #include <oecore/config/xmlparser.h>
 #include <oecore/config/xmlserializer.h>

@@ -1,4 +1,6 @@
 #include <oecore/attr/attributevalue.h>
+#include <oecore/config/boxedvalue.h>
+#include <oecore/config/configuration.h>
 
 #include <cstring>
 
@@ -81,4 +83,22 @@ bool operator<(const OmbAttributeValue& a, const OmbAttributeValue& b) {
 int Omb_attributeValuesCompare(const OmbAttributeValue& a, const OmbAttributeValue& b) {
     if (a == b) return 0;
     return a < b ? -1 : 1;
+}
+
+// Parameters are stored by the configuration layer, below attribute values;
+// their attribute-value form is made here.
+bool OmbConfigurationParameters::get(const OmbString& key, OmbAttributeValue& out) const {
+    const OmbRef<OmbRefCnt> value = boxed(key);
+    if (!value) return false;
+    if (const auto* text = dynamic_cast<const OmbBoxedValue<OmbString>*>(value.get()))
+        out = OmbAttributeValue(text->value());
+    else if (const auto* i = dynamic_cast<const OmbBoxedValue<long long>*>(value.get()))
+        out = OmbAttributeValue(static_cast<std::int64_t>(i->value()));
+    else if (const auto* d = dynamic_cast<const OmbBoxedValue<double>*>(value.get()))
+        out = OmbAttributeValue(d->value());
+    else if (const auto* b = dynamic_cast<const OmbBoxedValue<bool>*>(value.get()))
+        out = OmbAttributeValue::fromBool(b->value());
+    else
+        return false;
+    return true;
 }

@@ -283,9 +283,7 @@ TiXmlElement* variableElement(const char* kind, const char* valueType, TiXmlElem
     auto* element = new TiXmlElement(kind);
     element->SetAttribute("ValueType", valueType);
     if (isPublic) element->SetAttribute("Public", "true");
-    TiXmlElement* container = parent ? parent : topLevel;
-    if (parent && propertyName && *propertyName) container = OmbXmlSerializer::propertyElement(parent, propertyName);
-    container->LinkEndChild(element);
+    OmbXmlSerializer::inlineContainer(topLevel, parent, propertyName)->LinkEndChild(element);
     return element;
 }
 

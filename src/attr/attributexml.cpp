@@ -128,7 +128,5 @@ void OmbAttributeSet::toXml(OmbXmlSerializer&, TiXmlElement* topLevel, TiXmlElem
         v->SetAttribute("Value", valueText(value).dataUtf8());
         v->SetAttribute("Type", Omb_attributeTypeName(value.type()));
     });
-    TiXmlElement* container = parent ? parent : topLevel;
-    if (parent && propertyName && *propertyName) container = OmbXmlSerializer::propertyElement(parent, propertyName);
-    container->LinkEndChild(element);
+    OmbXmlSerializer::inlineContainer(topLevel, parent, propertyName)->LinkEndChild(element);
 }

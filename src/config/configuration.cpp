@@ -1,5 +1,7 @@
+#include <oecore/config/boxedvalue.h>
 #include <oecore/config/configuration.h>
 #include <oecore/config/resourceresolver.h>
+#include <oecore/config/valueparsers.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/log.h>
 #include <oecore/core/runtime.h>
@@ -9,6 +11,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <tinyxml.h>
 
@@ -21,30 +24,36 @@ OMB_DEFINE_ENGINE_CLASS(OmbConfigurationParameters, OmbEngineObject, "Configurat
 std::mutex OmbConfiguration::mutex_;
 
 void OmbConfigurationParameters::add(const OmbString& key, std::int64_t value) {
-    values_[key] = OmbString(std::to_string(value));
+    values_[key] = OmbBoxedValue<long long>::box(value);
 }
 
 void OmbConfigurationParameters::add(const OmbString& key, unsigned long value) {
-    values_[key] = OmbString(std::to_string(value));
+    if (std::in_range<long long>(value))
+        values_[key] = OmbBoxedValue<long long>::box(static_cast<long long>(value));
+    else
+        values_[key] = OmbBoxedValue<double>::box(static_cast<double>(value));
 }
 
 void OmbConfigurationParameters::add(const OmbString& key, double value) {
-    OmbStringBuilder text;
-    text << OmbFormat::real(value);
-    values_[key] = text.str();
+    values_[key] = OmbBoxedValue<double>::box(value);
 }
 
 void OmbConfigurationParameters::add(const OmbString& key, bool value) {
-    values_[key] = OmbString::literal(value ? "true" : "false");
+    values_[key] = OmbBoxedValue<bool>::box(value);
 }
 
-void OmbConfigurationParameters::add(const OmbString& key, const OmbString& value) { values_[key] = value; }
+void OmbConfigurationParameters::add(const OmbString& key, const OmbString& value) {
+    values_[key] = OmbBoxedValue<OmbString>::box(value);
+}
+
+OmbRef<OmbRefCnt> OmbConfigurationParameters::boxed(const OmbString& key) const {
+    const auto it = values_.find(key);
+    return it == values_.end() ? OmbRef<OmbRefCnt>() : it->second;
+}
 
 bool OmbConfigurationParameters::get(const OmbString& key, OmbString& out) const {
-    const auto it = values_.find(key);
-    if (it == values_.end()) return false;
-    out = it->second;
-    return true;
+    const OmbRef<OmbRefCnt> value = boxed(key);
+    return value && boxedValueText(*value, out);
 }
 
 OmbRef<OmbConfiguration> OmbRuntime::loadFile(const OmbString& fileName,

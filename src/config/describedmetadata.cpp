@@ -1,5 +1,6 @@
 #include "describedmetadata.h"
 
+#include <oecore/config/valueparsers.h>
 #include <oecore/config/xmlparser.h>
 
 #include <tinyxml.h>
@@ -10,13 +11,14 @@ namespace oecore::detail {
 
 namespace {
 
-// A value that arrived as text (from a markup extension such as
-// EnvironmentVariable) is converted to the property's type.
+// A plain value of another type (text from a markup extension such as
+// EnvironmentVariable, a typed configuration parameter) is converted to the
+// property's type through its text, with the reader's conversion errors.
 OmbRef<OmbRefCnt> asPropertyType(OmbXmlParserContext& context, TiXmlElement* element, OmbRef<OmbRefCnt> value,
                                  const OmbPropertyDescription& property) {
     if (property.accepts(*value)) return value;
-    const auto* text = dynamic_cast<const OmbBoxedValue<OmbString>*>(value.get());
-    if (text) return OmbXmlParser::stringToType(context, element, text->value(), property.typeName());
+    OmbString text;
+    if (boxedValueText(*value, text)) return OmbXmlParser::stringToType(context, element, text, property.typeName());
     return value;
 }
 
@@ -54,18 +56,13 @@ OmbRef<OmbRefCnt> DescribedClassMetaData::createInstance(OmbXmlParserContext& co
                                             OmbString(" is of an incompatible type. "));
         record[i] = value;
     }
-    // A constructor or setter that refuses a value says so at the element.
-    try {
-        OmbRef<OmbEngineObject> object(description_.factory()());
-        for (std::size_t i = 0; i < properties.size(); ++i)
-            if (record[i]) properties[i]->set(*object, *record[i]);
-        if (description_.afterRead()) description_.afterRead()(*object);
-        return OmbRef<OmbRefCnt>(object);
-    } catch (const OmbXXmlParserError&) {
-        throw;
-    } catch (const OmbException& e) {
-        OmbXmlParser::fail(element, e.asString());
-    }
+    // A constructor or setter that refuses a value throws its own error,
+    // which the context places at this element.
+    OmbRef<OmbEngineObject> object(description_.factory()());
+    for (std::size_t i = 0; i < properties.size(); ++i)
+        if (record[i]) properties[i]->set(*object, *record[i]);
+    if (description_.afterRead()) description_.afterRead()(*object);
+    return OmbRef<OmbRefCnt>(object);
 }
 
 DescribedCollectionMetaData::DescribedCollectionMetaData(const OmbClassDescription::CollectionType& type)

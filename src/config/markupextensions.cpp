@@ -2,6 +2,7 @@
 
 #include <oecore/config/boxedvalue.h>
 #include <oecore/config/configuration.h>
+#include <oecore/config/strings.h>
 #include <oecore/config/xmlparser.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/runtime.h>
@@ -116,9 +117,10 @@ class ConfigurationParameter : public MarkupExtension {
 public:
     ConfigurationParameter(OmbString key, OmbString defaultValue)
         : key_(std::move(key)), default_(std::move(defaultValue)) {}
+    // The typed value; the property being read converts it to its own type.
     OmbRef<OmbRefCnt> provideValue(OmbXmlParserContext& context) override {
-        OmbString value;
-        return boxed(context.getConfigurationParameter(key_, value) ? value : default_);
+        const OmbRef<OmbRefCnt> value = context.getConfigurationParameter(key_);
+        return value ? value : boxed(default_);
     }
 
 private:
@@ -139,27 +141,15 @@ private:
     std::vector<OmbString> parts_;
 };
 
-// The Parts of a Path: a Strings property, as String elements in the
-// property element or as one text attribute.
+// The Parts of a Path: a Strings property.
 std::vector<OmbString> parts(OmbXmlParserContext& context, TiXmlElement* element) {
-    std::vector<OmbString> out;
-    if (const char* attribute = element->Attribute("Parts")) {
-        out.emplace_back(attribute);
-        return out;
-    }
-    const TiXmlElement* property = element->FirstChildElement("Path.Parts");
-    const TiXmlElement* list = property ? property : element;
-    if (const TiXmlElement* strings = list->FirstChildElement("Strings")) list = strings;
-    for (const TiXmlElement* child = list->FirstChildElement(); child; child = child->NextSiblingElement()) {
-        if (OmbXmlParser::isPropertyNode(child)) continue;
-        if (OmbString(child->Value()) != OmbString::literal("String"))
-            OmbXmlParser::fail(child, OmbString("The list item ") + OmbString(child->Value()) +
-                                          OmbString(" cannot be inserted into the list Strings since it is of an "
-                                                    "incompatible type."));
-        out.emplace_back(child->GetText() ? child->GetText() : "");
-    }
-    (void)context;
-    return out;
+    const OmbRef<OmbRefCnt> value = OmbXmlParser::parsePropertyGeneric(context, element, OmbString::literal("Parts"),
+                                                                       OmbString::literal("Strings"), false);
+    const auto* strings = dynamic_cast<const OmbStrings*>(value.get());
+    if (value && !strings)
+        OmbXmlParser::fail(element, OmbString::literal("Property Parts of type Strings for class Path is of an "
+                                                       "incompatible type. "));
+    return strings ? std::vector<OmbString>(strings->begin(), strings->end()) : std::vector<OmbString>();
 }
 
 template <class Create>

@@ -1,3 +1,4 @@
+#include <oecore/config/boxedvalue.h>
 #include <oecore/config/valueparsers.h>
 
 #include <cctype>
@@ -41,5 +42,24 @@ bool parseBool(const OmbString& text, bool& out) {
         out = false;
         return true;
     }
+    return false;
+}
+
+bool boxedValueText(const OmbRefCnt& box, OmbString& out) {
+    const auto shortest = [&out](auto value) {
+        char buffer[32];
+        out = OmbString(buffer, std::to_chars(buffer, buffer + sizeof buffer, value).ptr);
+        return true;
+    };
+    if (const auto* text = dynamic_cast<const OmbBoxedValue<OmbString>*>(&box)) {
+        out = text->value();
+        return true;
+    }
+    if (const auto* b = dynamic_cast<const OmbBoxedValue<bool>*>(&box)) {
+        out = OmbString::literal(b->value() ? "true" : "false");
+        return true;
+    }
+    if (const auto* i = dynamic_cast<const OmbBoxedValue<long long>*>(&box)) return shortest(i->value());
+    if (const auto* d = dynamic_cast<const OmbBoxedValue<double>*>(&box)) return shortest(d->value());
     return false;
 }

@@ -1,5 +1,6 @@
 #include <oecore/config/boxedvalue.h>
 #include <oecore/config/configuration.h>
+#include <oecore/config/valueparsers.h>
 #include <oecore/config/xmlparser.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/stringbuilder.h>
@@ -51,19 +52,23 @@ void OmbXmlParser::setSourceInfo(const TiXmlNode* source, TiXmlNode* copy, bool 
 }
 
 void OmbXmlParser::fail(const TiXmlNode* node, const OmbString& text) {
-    OmbStringBuilder message;
-    if (const TiXmlElement* element = node ? node->ToElement() : nullptr) {
-        if (const char* name = element->Attribute("Name"); name && *name) message << name << ": ";
-    }
-    message << text;
-    if (node) {
-        int row = 0;
-        int column = 0;
-        getSourceInfo(node, row, column);
-        if (!text.endsWith(OmbString::literal(" "))) message << ' ';
-        message << "Row " << row << ", Column " << column << ".";
-    }
-    OMB_THROW(XmlParserError, message.str());
+    OmbSourcePosition position;
+    if (const TiXmlElement* element = node ? node->ToElement() : nullptr)
+        if (const char* name = element->Attribute("Name")) position.name = OmbString(name);
+    if (node) getSourceInfo(node, position.row, position.column);
+    OMB_THROW(XmlParserError, describePosition(position, text));
+}
+
+OmbString OmbXmlParser::describePosition(const OmbSourcePosition& position, const OmbString& message) {
+    OmbStringBuilder text;
+    if (!position.file.empty()) text << position.file << ": ";
+    if (!position.name.empty()) text << position.name << ": ";
+    // Elements built in memory, from no source text, have no position.
+    if (position.row <= 0) return text.str() + OmbStringUtils::strip(message, ' ', false, true);
+    text << message;
+    if (!message.endsWith(OmbString::literal(" "))) text << ' ';
+    text << "Row " << position.row << ", Column " << position.column << ".";
+    return text.str();
 }
 
 bool OmbXmlParser::isPropertyNode(const TiXmlNode* node) {
@@ -82,8 +87,8 @@ OmbString OmbXmlParser::getStringProperty(OmbXmlParserContext& context, TiXmlEle
                                           const char* propertyName) {
     const OmbRef<OmbRefCnt> value =
         parsePropertyGeneric(context, element, OmbString::literal(propertyName), OmbString::literal("String"), false);
-    const auto* text = dynamic_cast<const OmbBoxedValue<OmbString>*>(value.get());
-    return text ? text->value() : OmbString();
+    OmbString text;
+    return value && boxedValueText(*value, text) ? text : OmbString();
 }
 
 OmbRef<OmbRefCnt> OmbXmlParser::stringToType(OmbXmlParserContext& context, TiXmlElement* element, const OmbString& text,

@@ -203,8 +203,8 @@ void OmbXmlParserContext::popProperty(const OmbString& name) {
     if (it->second.empty()) stacked_.erase(it);
 }
 
-bool OmbXmlParserContext::getConfigurationParameter(const OmbString& key, OmbString& value) {
-    return params_ && params_->get(key, value);
+OmbRef<OmbRefCnt> OmbXmlParserContext::getConfigurationParameter(const OmbString& key) const {
+    return params_ ? params_->boxed(key) : OmbRef<OmbRefCnt>();
 }
 
 OmbRef<OmbConfiguration> OmbXmlParserContext::loadFile(const OmbString& fileName) {
@@ -312,12 +312,33 @@ OmbRef<OmbRefCnt> OmbXmlParserContext::createInstance(TiXmlElement* element) {
     if (!metaData)
         OmbXmlParser::fail(element, OmbString("Cannot create instance of class ") + tag +
                                         OmbString(" since the type has not been registered. "));
-    OmbRef<OmbRefCnt> result = metaData->createInstance(*this, element);
-    if (auto* extension = dynamic_cast<MarkupExtension*>(result.get())) result = extension->provideValue(*this);
-    if (result && !namespace_.empty()) registerName(element, result);
-    if (result && datasetInitialization_ == OmbDataSetInitialization::Immediate && OmbXmlParser::initializeDataSet)
-        OmbXmlParser::initializeDataSet(*result);
-    return result;
+    try {
+        OmbRef<OmbRefCnt> result = metaData->createInstance(*this, element);
+        if (auto* extension = dynamic_cast<MarkupExtension*>(result.get())) result = extension->provideValue(*this);
+        if (result && !namespace_.empty()) registerName(element, result);
+        if (result && datasetInitialization_ == OmbDataSetInitialization::Immediate && OmbXmlParser::initializeDataSet)
+            OmbXmlParser::initializeDataSet(*result);
+        return result;
+    } catch (OmbXXmlParserError&) {
+        throw;  // its message already says where
+    } catch (OmbException& e) {
+        placeError(e, element);
+        throw;
+    }
+}
+
+// Errors of the objects being built (a constructor's range error, say) reach
+// the caller unchanged, so that they can be caught by type; the element they
+// arose at goes with them and into the log.
+void OmbXmlParserContext::placeError(OmbException& error, const TiXmlElement* element) const {
+    if (error.sourcePosition()) return;  // an inner element was placed already
+    OmbSourcePosition position;
+    position.file = currentFile();
+    if (const char* name = element->Attribute("Name")) position.name = OmbString(name);
+    OmbXmlParser::getSourceInfo(element, position.row, position.column);
+    if (position.row <= 0) return;
+    error.setSourcePosition(position);
+    OmbLog::error(OmbXmlParser::describePosition(position, error.asString()));
 }
 
 void OmbXmlParserContext::registerName(TiXmlElement* element, const OmbRef<OmbRefCnt>& object) {

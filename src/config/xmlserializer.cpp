@@ -1,6 +1,7 @@
 #include <oecore/config/classdescription.h>
 #include <oecore/config/xmlserializer.h>
 #include <oecore/core/exception.h>
+#include <oecore/core/replacingfile.h>
 #include <oecore/core/stringbuilder.h>
 
 #include <tinyxml.h>
@@ -85,10 +86,14 @@ TiXmlElement* OmbXmlSerializer::addReferenceElement(TiXmlElement* topLevel, TiXm
                                                     const char* propertyName) {
     auto* reference = new TiXmlElement("ResourceReference");
     reference->SetAttribute("Value", "");
-    TiXmlElement* container = parent ? parent : topLevel;
-    if (parent && propertyName && *propertyName) container = propertyElement(parent, propertyName);
-    container->LinkEndChild(reference);
+    inlineContainer(topLevel, parent, propertyName)->LinkEndChild(reference);
     return reference;
+}
+
+TiXmlElement* OmbXmlSerializer::inlineContainer(TiXmlElement* topLevel, TiXmlElement* parent,
+                                                const char* propertyName) {
+    if (!parent) return topLevel;
+    return propertyName && *propertyName ? propertyElement(parent, propertyName) : parent;
 }
 
 bool OmbXmlSerializer::predefinedToXml(const OmbEngineObject& object, TiXmlElement* topLevel, TiXmlElement* parent,
@@ -185,30 +190,28 @@ void buildDocument(const std::vector<const OmbEngineObject*>& objects, const Omb
     OmbXmlSerializer serializer(mode);
     for (const OmbEngineObject* object : objects) {
         if (!object->predefinedName().empty()) continue;
+        const TiXmlNode* before = root->LastChild();
         object->toXml(serializer, root, nullptr, "", "", true);
-        // A saved object is written after what it refers to; it gets a name
-        // so that, public, it can be found again after loading.
-        if (TiXmlElement* own = serializer.find(object)) serializer.addReference(nullptr, own);
+        // A saved object is written after what it refers to, as the last
+        // element at top level (whichever toXml wrote it); it gets a name so
+        // that, public, it can be found again after loading.
+        TiXmlElement* own = serializer.find(object);
+        if (!own && root->LastChild() != before) own = root->LastChild()->ToElement();
+        if (own) serializer.addReference(nullptr, own);
     }
     serializer.writeNames();
 }
 
 void writeDocument(const TiXmlDocument& document, const OmbString& fileName) {
-    namespace fs = std::filesystem;
-    const fs::path path(std::string(fileName.view()));
-    // Written beside the target and renamed over it, so that a failed save
-    // never leaves a half-written file behind.
-    const fs::path partial = path.string() + ".partial";
-    std::FILE* file = std::fopen(partial.c_str(), "wb");
-    if (!file) OMB_THROW(GenericException, OmbString("Failed to open file ") + fileName + OmbString(" for writing"));
-    const bool written = document.SaveFile(file);
-    const bool closed = std::fclose(file) == 0;
-    std::error_code error;
-    if (written && closed) fs::rename(partial, path, error);
-    if (!written || !closed || error) {
-        fs::remove(partial, error);
+    // Written to a temporary of its own beside the target and renamed over
+    // it, so that a failed save never leaves a half-written file behind.
+    OmbReplacingFile file(fileName);
+    std::FILE* out = file.created() ? std::fopen(file.path().c_str(), "wb") : nullptr;
+    if (!out) OMB_THROW(GenericException, OmbString("Failed to open file ") + fileName + OmbString(" for writing"));
+    const bool written = document.SaveFile(out);
+    const bool closed = std::fclose(out) == 0;
+    if (!written || !closed || !file.commit())
         OMB_THROW(GenericException, OmbString("Failed to write file ") + fileName);
-    }
 }
 
 OmbString namespaceOfFile(const OmbString& fileName) {

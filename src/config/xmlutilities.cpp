@@ -11,32 +11,47 @@
 
 namespace {
 
-// The deepest element nesting of a document, found without parsing it:
-// every "<name" opens, every "</" and "/>" closes; comments, CDATA,
-// declarations and processing instructions are skipped.
+// The deepest element nesting of a document, found without parsing it (the
+// XML parser recurses once per level). A small tokenizer: only a start tag
+// opens and only an end tag or a start tag's own "/>" closes; text,
+// attribute values in quotes, comments, CDATA, declarations and processing
+// instructions never count, so no "/>" inside them can hide a level.
 int nestingDepth(std::string_view text) {
     int depth = 0;
     int deepest = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] != '<') {
-            if (text[i] == '/' && i + 1 < text.size() && text[i + 1] == '>') --depth;
-            continue;
-        }
+    std::size_t i = 0;
+    const auto skipPast = [&](std::string_view end) {
+        const std::size_t at = text.find(end, i);
+        i = at == std::string_view::npos ? text.size() : at + end.size();
+    };
+    while ((i = text.find('<', i)) != std::string_view::npos) {
         const std::string_view rest = text.substr(i);
-        const auto skipTo = [&](std::string_view end) {
-            const std::size_t at = text.find(end, i);
-            i = at == std::string_view::npos ? text.size() : at + end.size() - 1;
-        };
         if (rest.starts_with("<!--")) {
-            skipTo("-->");
+            skipPast("-->");
         } else if (rest.starts_with("<![CDATA[")) {
-            skipTo("]]>");
+            skipPast("]]>");
         } else if (rest.starts_with("<?") || rest.starts_with("<!")) {
-            skipTo(">");
+            skipPast(">");
         } else if (rest.starts_with("</")) {
             --depth;
+            skipPast(">");
         } else {
-            deepest = std::max(deepest, ++depth);
+            // A start tag: to its ">", stepping over quoted attribute values.
+            char quote = 0;
+            bool selfClosing = false;
+            for (++i; i < text.size(); ++i) {
+                const char c = text[i];
+                if (quote) {
+                    if (c == quote) quote = 0;
+                } else if (c == '"' || c == '\'') {
+                    quote = c;
+                } else if (c == '>') {
+                    selfClosing = text[i - 1] == '/';
+                    ++i;
+                    break;
+                }
+            }
+            if (!selfClosing) deepest = std::max(deepest, ++depth);
         }
     }
     return deepest;

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Settings files are small; anything larger is not one.
-constexpr std::streamsize maximumFileSize = 1 << 20;
-
 const std::vector<OmbString>& spaceAndTab() {
     static const std::vector<OmbString> list{OmbString::literal(" "), OmbString::literal("\t"),
                                              OmbString::literal("\r")};
@@ -84,18 +81,13 @@ const OmbSettingsFile::BoolKey OmbSettingsFile::boolKeys[] = {
 bool OmbSettingsFile::readFile(const OmbString& fileName) {
     std::ifstream in(fileName.dataUtf8(), std::ios::binary);
     if (!in) return false;
-    std::string text(maximumFileSize, '\0');
-    in.read(text.data(), maximumFileSize);
-    text.resize(static_cast<std::size_t>(in.gcount()));
-
     bool ignoreEnvironment = false;
-    std::vector<OmbString> lines;
     std::vector<OmbString> parts;
-    OmbStringUtils::split(OmbString(text), '\n', lines);
-    for (const OmbString& rawLine : lines) {
+    // Line by line, however long the file or a line is.
+    for (std::string rawLine; std::getline(in, rawLine);) {
         // Carriage returns go with the white space: files edited elsewhere
         // end their lines with CR LF.
-        const OmbString line = OmbStringUtils::strip(rawLine, spaceAndTab());
+        const OmbString line = OmbStringUtils::strip(OmbString(rawLine), spaceAndTab());
         if (line.empty() || line.find(OmbString::literal("="), 1) < 0) continue;
         OmbStringUtils::split(line, '=', parts);
         if (parts.size() != 2) continue;

@@ -134,6 +134,9 @@ OmbRect OmbCrs::bounds() const {
 void OmbCrs::projectTo(const OmbCrs& target, OmbPoint& p) const {
     if (&target == this || target == *this) return;
     unproject(p);
+    // A latitude beyond the pole would come out of a datum shift as some
+    // other point; it is refused before.
+    if (projection_->georeferenced()) OmbProjection::checkLatitude(p);
     if (!(*datum_ == *target.datum_)) datum_->changeDatumTo(*target.datum_, p);
     target.project(p);
 }
@@ -141,6 +144,8 @@ void OmbCrs::projectTo(const OmbCrs& target, OmbPoint& p) const {
 void OmbCrs::projectTo(const OmbCrs& target, OmbPointArray& points) const {
     if (&target == this || target == *this) return;
     unproject(points);
+    if (projection_->georeferenced())
+        for (OmbPoint& p : points) OmbProjection::projectable(p);
     if (!(*datum_ == *target.datum_)) datum_->changeDatumTo(*target.datum_, points);
     target.project(points);
 }

@@ -20,6 +20,18 @@ OmbRef<OmbVec<OmbString>> format(double value, int decimals, bool withSeconds, A
     decimals = std::clamp(decimals, 0, 12);
     const double unitsPerDegree = (withSeconds ? 3600.0 : 60.0) * std::pow(10.0, decimals);
     const double units = std::round(std::fabs(value) * unitsPerDegree);
+    // Counted in 64-bit integers below: a value that does not fit (or is no
+    // number at all) is refused rather than printed as garbage.
+    constexpr double largestUnits = 9.2e18;
+    if (!(units < largestUnits)) {
+        OmbStringBuilder shown, name, should;
+        shown << OmbFormat::real(value);
+        name << "Crs.Format" << (axis == Axis::Latitude ? "Latitude" : "Longitude") << "AsDegreesMinutes"
+             << (withSeconds ? "Seconds" : "");
+        should << "a finite number of degrees within +-" << std::floor(largestUnits / unitsPerDegree) << " at "
+               << decimals << " decimals";
+        OMB_THROW(RangeError, shown.str(), name.str(), should.str());
+    }
     // Whole units of the last component, and its decimals as an integer.
     const double steps = std::pow(10.0, decimals);
     const double wholeLast = std::floor(units / steps);

@@ -2,6 +2,7 @@
 #include <oecore/core/runtime.h>
 #include <oecore/crs/geodeticdatum.h>
 
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -122,7 +123,9 @@ void OmbGeodeticDatum::changeDatumTo(const OmbGeodeticDatum& target, OmbPoint& p
 void OmbGeodeticDatum::changeDatumTo(const OmbGeodeticDatum& target, OmbPointArray& points) const {
     if (this == &target || points.empty()) return;
     const DatumRoute route(*this, target);
-    for (OmbPoint& p : points) route.apply(p);
+    // Points marked as failed (NaN) by an earlier step stay so.
+    for (OmbPoint& p : points)
+        if (!std::isnan(p.y)) route.apply(p);
 }
 
 bool OmbGeodeticDatum::changeDatumTo(const OmbGeodeticDatum& target, const OmbRect& in, OmbRect& out) const {

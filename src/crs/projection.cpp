@@ -126,7 +126,48 @@ bool OmbProjection::project(const OmbRect& in, const OmbProjCachedNumbers* cache
 }
 
 void OmbProjection::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
-    for (OmbPoint& p : points) project(p, cached);
+    for (OmbPoint& p : points)
+        if (projectable(p)) project(p, cached);
+}
+
+namespace {
+
+[[noreturn]] void parameterOutOfRange(const OmbProjection& projection, double value, const char* property,
+                                      const char* should) {
+    OmbStringBuilder text, where;
+    text << OmbFormat::real(value);
+    where << projection.myRuntimeClassName() << "." << property;
+    OMB_THROW(RangeError, text.str(), where.str(), should);
+}
+
+}  // namespace
+
+double OmbProjection::finiteParameter(double value, const char* property) const {
+    if (!std::isfinite(value)) parameterOutOfRange(*this, value, property, "a finite number");
+    return value;
+}
+
+double OmbProjection::latitudeParameter(double degrees, const char* property) const {
+    if (!(degrees >= -90 && degrees <= 90)) parameterOutOfRange(*this, degrees, property, "-90 to 90 degrees");
+    return degrees;
+}
+
+void OmbProjection::scaleFactor(double k) {
+    if (!(k > 0) || !std::isfinite(k)) parameterOutOfRange(*this, k, "ScaleFactor", "a finite number above 0");
+    scaleFactor_ = k;
+}
+
+void OmbProjection::checkLatitude(const OmbPoint& lola) {
+    if (latitudeInRange(lola.y)) return;
+    OmbStringBuilder value;
+    value << OmbFormat::real(lola.y);
+    OMB_THROW(RangeError, value.str(), "the latitude of a point to project", "-90 to 90 degrees");
+}
+
+bool OmbProjection::projectable(OmbPoint& lola) {
+    if (latitudeInRange(lola.y)) return true;
+    lola.x = lola.y = std::numeric_limits<double>::quiet_NaN();
+    return false;
 }
 
 bool OmbProjection::unproject(const OmbRect& in, const OmbProjCachedNumbers* cached, OmbRect& out) const {

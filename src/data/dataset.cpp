@@ -1,3 +1,4 @@
+#include <oecore/config/xmlparser.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/log.h>
 #include <oecore/core/stringbuilder.h>
@@ -24,6 +25,15 @@ Registry& registry() {
     static Registry r;
     return r;
 }
+
+// Data sets read with immediate initialisation are initialised as the
+// reader creates them, so that their errors surface at load.
+[[maybe_unused]] const bool readerHookInstalled = [] {
+    OmbXmlParser::initializeDataSet = [](OmbRefCnt& object) {
+        if (auto* dataSet = dynamic_cast<OmbDataSet*>(&object)) dataSet->initialize();
+    };
+    return true;
+}();
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Memory data sets to and from GeoJSON files through OGR, which stays
 // private to the library.
 #include <oecore/core/exception.h>
+#include <oecore/core/replacingfile.h>
 #include <oecore/core/stringbuilder.h>
 #include <oecore/data/memorydataset.h>
 #include <oecore/geometry/pointgeometry.h>
@@ -9,10 +10,13 @@
 #include "../crs/quietgdal.h"
 
 #include <cpl_error.h>
+#include <cpl_json.h>
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <map>
 #include <memory>
 
@@ -66,6 +70,61 @@ void geometriesOf(const OGRGeometry* g, std::vector<OmbRef<OmbGeometry>>& out) {
             break;
         default: break;
     }
+}
+
+// The feature's "id" member as written, or "none".
+OmbString idOf(const OGRFeature& feature) {
+    CPLJSONDocument native;
+    const char* text = feature.GetNativeData();
+    if (!text || !native.LoadMemory(text)) return OmbString::literal("none");
+    const CPLJSONObject id = native.GetRoot().GetObj("id");
+    return id.IsValid() ? OmbString(id.ToString()) : OmbString::literal("none");
+}
+
+[[noreturn]] void refuseFeature(const OmbString& fileName, int index, const OGRFeature& feature, const char* reason) {
+    OmbStringBuilder text;
+    text << "Cannot read the GeoJSON file \"" << fileName << "\": feature " << index << " (id " << idOf(feature)
+         << ") is refused: " << reason << ".";
+    OMB_THROW(IOException, text.str());
+}
+
+// Whether the feature's JSON has a geometry other than null.
+bool hasGeometryMember(const OGRFeature& feature) {
+    CPLJSONDocument native;
+    const char* text = feature.GetNativeData();
+    if (!text || !native.LoadMemory(text)) return false;
+    const CPLJSONObject geometry = native.GetRoot().GetObj("geometry");
+    return geometry.IsValid() && geometry.GetType() != CPLJSONObject::Type::Null;
+}
+
+bool allFinite(const OmbPointArray& points) {
+    return std::all_of(points.begin(), points.end(), [](const OmbPoint& p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    });
+}
+
+bool isFinite(const OmbGeometry& geometry) {
+    if (const auto* p = dynamic_cast<const OmbPointGeometry*>(&geometry)) return allFinite(OmbPointArray{p->point()});
+    if (const auto* l = dynamic_cast<const OmbLineGeometry*>(&geometry)) return allFinite(l->points());
+    if (const auto* polygon = dynamic_cast<const OmbPolygonGeometry*>(&geometry)) {
+        for (std::size_t i = 0; i < polygon->ringCount(); ++i)
+            if (!allFinite(polygon->points(i))) return false;
+    }
+    return true;
+}
+
+// The feature's geometries, refusing the file when one cannot be read
+// whole: OGR leaves out what it cannot parse (a short position, an unknown
+// type) and reads NaN as an empty point, which would quietly lose data.
+std::vector<OmbRef<OmbGeometry>> readGeometries(const OGRFeature& feature, const OmbString& fileName, int index) {
+    const OGRGeometry* g = feature.GetGeometryRef();
+    if (!g && hasGeometryMember(feature)) refuseFeature(fileName, index, feature, "its geometry cannot be read");
+    if (g && g->IsEmpty()) refuseFeature(fileName, index, feature, "its geometry is empty or not a number");
+    std::vector<OmbRef<OmbGeometry>> geometries;
+    geometriesOf(g, geometries);
+    for (const OmbRef<OmbGeometry>& part : geometries)
+        if (!isFinite(*part)) refuseFeature(fileName, index, feature, "a coordinate is not finite");
+    return geometries;
 }
 
 OmbRef<OmbAttributeSet> attributesOf(const OGRFeature& feature) {
@@ -220,22 +279,30 @@ void OmbMemoryDataSet::load(const OmbString& fileName) {
     GDALAllRegister();
     const OmbQuietGdal quiet;
     const char* const drivers[] = {"GeoJSON", nullptr};
-    const Dataset file(GDALDataset::Open(fileName.dataUtf8(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers));
+    // The native JSON of each feature tells a missing geometry from one
+    // that OGR could not read and left out.
+    const char* const options[] = {"NATIVE_DATA=YES", nullptr};
+    const Dataset file(
+        GDALDataset::Open(fileName.dataUtf8(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options, nullptr));
     if (!file) fail("Cannot read the GeoJSON file", fileName);
-    // Everything is read before anything is inserted: a damaged file leaves
-    // the data set as it was.
+    // Everything is read and checked before anything is inserted: a damaged
+    // file leaves the data set as it was.
     std::vector<OmbRef<OmbFeature>> features;
+    int index = 0;
     for (OGRLayer* layer : file->GetLayers()) {
         const OmbRef<OmbCrs> fileCrs = crsOf(*layer);
         layer->ResetReading();
         for (const auto& feature : *layer) {
-            std::vector<OmbRef<OmbGeometry>> geometries;
-            geometriesOf(feature->GetGeometryRef(), geometries);
+            const std::vector<OmbRef<OmbGeometry>> geometries = readGeometries(*feature, fileName, index);
             for (const OmbRef<OmbGeometry>& g : geometries) {
                 OmbRef<OmbFeature> f(new OmbFeature(g, fileCrs, attributesOf(*feature)));
-                for (const OmbRef<OmbFeature>& inCrs : f->projectTo(crs(), OmbProjectParams()))
+                for (const OmbRef<OmbFeature>& inCrs : f->projectTo(crs(), OmbProjectParams())) {
+                    if (inCrs->bounds().isInvalid())
+                        refuseFeature(fileName, index, *feature, "it has no valid bounds in the data set's system");
                     features.push_back(inCrs);
+                }
             }
+            ++index;
         }
         if (CPLGetLastErrorType() >= CE_Failure) fail("Cannot read the GeoJSON file", fileName);
     }
@@ -260,19 +327,21 @@ void OmbMemoryDataSet::save(const OmbString& fileName, const std::vector<OmbRef<
     const OmbQuietGdal quiet;
     GDALDriver* driver = GetGDALDriverManager()->GetDriverByName("GeoJSON");
     if (!driver) fail("GDAL has no GeoJSON driver for", fileName);
-    // Written beside the target and moved over it when complete, so that a
-    // failure never leaves half a file.
-    const std::string target(fileName), partial = target + ".partial";
-    try {
-        const Dataset file(driver->Create(partial.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    // Written to a temporary of its own beside the target and moved over it
+    // when complete, so that a failure never leaves half a file and two
+    // saves to one target never spoil each other's work.
+    OmbReplacingFile replacing(fileName);
+    if (!replacing.created())
+        OMB_THROW(IOException, OmbString::literal("Cannot create a file beside \"") + fileName +
+                                   OmbString::literal("\": ") + getLastErrorAsString(errno));
+    {
+        const Dataset file(driver->Create(replacing.path().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
         if (!file) fail("Cannot create the GeoJSON file", fileName);
         writeFeatures(*file, features, crs, fileName);
-    } catch (...) {
-        std::remove(partial.c_str());
-        throw;
     }
-    if (std::rename(partial.c_str(), target.c_str()) != 0) {
-        std::remove(partial.c_str());
-        OMB_THROW(IOException, OmbString::literal("Cannot replace the file \"") + fileName + OmbString::literal("\"."));
-    }
+    // Closing the data set writes the end of the file; a full disk shows here.
+    if (CPLGetLastErrorType() >= CE_Failure) fail("Cannot write the GeoJSON file", fileName);
+    if (!replacing.commit())
+        OMB_THROW(IOException, OmbString::literal("Cannot replace the file \"") + fileName +
+                                   OmbString::literal("\": ") + getLastErrorAsString(errno));
 }

@@ -197,5 +197,5 @@ void OmbMemoryDataSet::getAttributeSchema(const OmbRef<OmbFeatureAttributeSchema
 OmbRef<OmbFeature> OmbMemoryDataSet::doGetFeature(std::uint64_t goid) {
     const std::lock_guard<std::recursive_mutex> lock(lock_);
     const auto it = features_.find(goid);
-    return it == features_.end() ? OmbRef<OmbFeature>() : OmbRef<OmbFeature>(it->second.feature->clone());
+    return it == features_.end() ? OmbRef<OmbFeature>() : it->second.feature;
 }

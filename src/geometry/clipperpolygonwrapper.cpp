@@ -1,3 +1,4 @@
+#include <oecore/core/exception.h>
 #include <oecore/geometry/clipperpolygonwrapper.h>
 #include <oecore/geometry/geometryvisitor.h>
 
@@ -5,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -39,40 +43,139 @@ private:
 
 bool finite(const OmbPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
-OmbRect finiteBounds(const OmbGeometry& geometry) {
-    OmbRect r = OmbRect::invalid();
-    const OmbPointArrayFacade points = geometry.createPointArrayFacade();
-    for (const OmbPointArrayFacade::Part& part : points.parts())
-        for (std::size_t i = 0; i < part.size; ++i)
-            if (finite(part.points[i])) r.include(part.points[i]);
-    return r;
+bool ordinary(const OmbPoint& p) {
+    return std::fabs(p.x) <= OmbClipperPolygonWrapper::largestCoordinate &&
+           std::fabs(p.y) <= OmbClipperPolygonWrapper::largestCoordinate;
 }
 
-Path pathOf(const OmbPointArray& points, const Scale& scale) {
-    Path path;
-    path.reserve(points.size());
-    for (const OmbPoint& p : points)
-        if (finite(p)) path.push_back(scale.toClipper(p));
-    return path;
+// Where the operands' coordinates lie: the bounds of their ordinary points,
+// and whether some reach beyond (huge or infinite, as the corners of an
+// infinite rectangle).
+struct Extent {
+    OmbRect bounds = OmbRect::invalid();
+    bool reachesBeyond = false;
+
+    void add(const OmbGeometry& geometry) {
+        const OmbPointArrayFacade points = geometry.createPointArrayFacade();
+        for (const OmbPointArrayFacade::Part& part : points.parts())
+            for (std::size_t i = 0; i < part.size; ++i) {
+                const OmbPoint& p = part.points[i];
+                if (ordinary(p))
+                    bounds.include(p);
+                else if (!std::isnan(p.x) && !std::isnan(p.y))
+                    reachesBeyond = true;
+            }
+    }
+    // The range the computation works in: the ordinary bounds with room
+    // around them (their own size and the margin on every side), so that
+    // what reaches beyond is cut off well outside anything that matters.
+    OmbRect workingRange(double margin) const {
+        if (bounds.isInvalid()) {
+            const double l = OmbClipperPolygonWrapper::largestCoordinate;
+            return {-l, -l, l, l};
+        }
+        const double room = std::max({bounds.width(), bounds.height(), 1.0}) + std::fabs(margin);
+        return {bounds.xmin - room, bounds.ymin - room, bounds.xmax + room, bounds.ymax + room};
+    }
+};
+
+// One side of a ring clipped against a half plane (Sutherland-Hodgman), in
+// long double so that the intersections of edges between the largest
+// doubles still come out right.
+template <class Inside, class Cut>
+std::vector<OmbPoint> clipSide(const std::vector<OmbPoint>& ring, Inside inside, Cut cut) {
+    std::vector<OmbPoint> out;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const OmbPoint& a = ring[i];
+        const OmbPoint& b = ring[(i + 1) % ring.size()];
+        if (inside(a)) out.push_back(a);
+        if (inside(a) != inside(b)) out.push_back(cut(a, b));
+    }
+    return out;
 }
+
+// The ring cut to the rectangle; infinities count as the largest doubles.
+OmbPointArray clipRing(const OmbPointArray& points, const OmbRect& r) {
+    std::vector<OmbPoint> ring;
+    constexpr double largest = std::numeric_limits<double>::max();
+    for (const OmbPoint& p : points)
+        if (!std::isnan(p.x) && !std::isnan(p.y))
+            ring.emplace_back(std::clamp(p.x, -largest, largest), std::clamp(p.y, -largest, largest));
+    const auto atX = [](double x) {
+        return [x](const OmbPoint& a, const OmbPoint& b) {
+            const long double t = ((long double)x - a.x) / ((long double)b.x - a.x);
+            return OmbPoint(x, static_cast<double>(a.y + t * ((long double)b.y - a.y)));
+        };
+    };
+    const auto atY = [](double y) {
+        return [y](const OmbPoint& a, const OmbPoint& b) {
+            const long double t = ((long double)y - a.y) / ((long double)b.y - a.y);
+            return OmbPoint(static_cast<double>(a.x + t * ((long double)b.x - a.x)), y);
+        };
+    };
+    ring = clipSide(
+        ring, [&](const OmbPoint& p) { return p.x >= r.xmin; }, atX(r.xmin));
+    ring = clipSide(
+        ring, [&](const OmbPoint& p) { return p.x <= r.xmax; }, atX(r.xmax));
+    ring = clipSide(
+        ring, [&](const OmbPoint& p) { return p.y >= r.ymin; }, atY(r.ymin));
+    ring = clipSide(
+        ring, [&](const OmbPoint& p) { return p.y <= r.ymax; }, atY(r.ymax));
+    OmbPointArray out;
+    out.reserve(ring.size());
+    for (const OmbPoint& p : ring) out.push_back(p);
+    return out;
+}
+
+// Doubles to Clipper's integers within the working range: rings that
+// reach beyond it are cut to it first.
+class Converter {
+public:
+    Converter(const Extent& extent, double margin)
+        : scale_(extent.workingRange(margin), 0), range_(extent.workingRange(margin)), cut_(extent.reachesBeyond) {}
+    Path ring(const OmbPointArray& points) const { return pathOf(cut_ ? clipRing(points, range_) : points); }
+    // Lines and points are buffered whole: a part of them cut off would
+    // change the answer, so one reaching beyond is refused.
+    Path line(const OmbPointArray& points) const {
+        for (const OmbPoint& p : points)
+            if (finite(p) && !ordinary(p))
+                OMB_THROW(RangeError, OmbString(std::to_string(std::max(std::fabs(p.x), std::fabs(p.y)))),
+                          "a coordinate of a line or point to buffer", "at most 1e15 in size");
+        return pathOf(points);
+    }
+    const Scale& scale() const noexcept { return scale_; }
+
+private:
+    Path pathOf(const OmbPointArray& points) const {
+        Path path;
+        path.reserve(points.size());
+        for (const OmbPoint& p : points)
+            if (finite(p)) path.push_back(scale_.toClipper(p));
+        return path;
+    }
+
+    Scale scale_;
+    OmbRect range_;
+    bool cut_;
+};
 
 // The rings of every polygon in the geometry: outlines turning one way,
 // holes the other, as Clipper's offsetting expects.
-void addPolygonRings(const OmbGeometry& geometry, const Scale& scale, Paths& rings) {
+void addPolygonRings(const OmbGeometry& geometry, const Converter& converter, Paths& rings) {
     struct Collector : OmbGeometryVisitor {
-        const Scale& scale;
+        const Converter& converter;
         Paths& rings;
-        Collector(const Scale& s, Paths& r) : scale(s), rings(r) {}
+        Collector(const Converter& c, Paths& r) : converter(c), rings(r) {}
         void visit(const OmbPolygonGeometry& polygon) override {
             for (std::size_t i = 0; i < polygon.ringCount(); ++i) {
-                Path ring = pathOf(polygon.points(i), scale);
+                Path ring = converter.ring(polygon.points(i));
                 if (ring.size() < 3) continue;
                 if (ClipperLib::Orientation(ring) != (i == 0)) ClipperLib::ReversePath(ring);
                 rings.push_back(std::move(ring));
             }
         }
         using OmbGeometryVisitor::visit;
-    } collector(scale, rings);
+    } collector(converter, rings);
     geometry.applyVisitor(collector);
 }
 
@@ -115,46 +218,51 @@ ClipperLib::ClipType clipTypeOf(OmbPolygonOperation operation) {
 
 OmbRef<OmbMultiPolygonGeometry> OmbClipperPolygonWrapper::combine(OmbPolygonOperation operation,
                                                                   const OmbGeometry& subject, const OmbGeometry& clip) {
-    OmbRect bounds = finiteBounds(subject);
-    bounds.bounds(finiteBounds(clip));
-    const Scale scale(bounds, 0);
+    Extent extent;
+    extent.add(subject);
+    extent.add(clip);
+    const Converter converter(extent, 0);
     Paths subjectRings, clipRings;
-    addPolygonRings(subject, scale, subjectRings);
-    addPolygonRings(clip, scale, clipRings);
+    addPolygonRings(subject, converter, subjectRings);
+    addPolygonRings(clip, converter, clipRings);
     ClipperLib::Clipper clipper;
     clipper.AddPaths(subjectRings, ClipperLib::ptSubject, true);
     clipper.AddPaths(clipRings, ClipperLib::ptClip, true);
     ClipperLib::PolyTree tree;
     clipper.Execute(clipTypeOf(operation), tree, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
-    return polygonsOf(tree, scale);
+    return polygonsOf(tree, converter.scale());
 }
 
 OmbRef<OmbMultiPolygonGeometry> OmbClipperPolygonWrapper::buffer(const OmbGeometry& geometry, double distance,
                                                                  int segmentsPerCircle) {
-    const Scale scale(finiteBounds(geometry), distance);
-    const double delta = scale.length(distance);
-    const int segments = std::max(segmentsPerCircle, 4);
+    if (!std::isfinite(distance) || std::fabs(distance) > largestCoordinate)
+        OMB_THROW(RangeError, OmbString(std::to_string(distance)), "the distance of a buffer zone",
+                  "a finite number of at most 1e15");
+    Extent extent;
+    extent.add(geometry);
+    const Converter converter(extent, distance);
+    const double delta = converter.scale().length(distance);
+    const int segments = std::clamp(segmentsPerCircle, 4, maximumSegmentsPerCircle);
     ClipperLib::ClipperOffset offset(2.0, std::fabs(delta) * (1 - std::cos(M_PI / segments)));
     Paths rings;
-    addPolygonRings(geometry, scale, rings);
+    addPolygonRings(geometry, converter, rings);
     offset.AddPaths(rings, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     // Lines and points: round ends, closed lines as loops.
     struct Collector : OmbGeometryVisitor {
-        const Scale& scale;
+        const Converter& converter;
         ClipperLib::ClipperOffset& offset;
-        Collector(const Scale& s, ClipperLib::ClipperOffset& o) : scale(s), offset(o) {}
+        Collector(const Converter& c, ClipperLib::ClipperOffset& o) : converter(c), offset(o) {}
         void visit(const OmbLineGeometry& line) override {
-            offset.AddPath(pathOf(line.points(), scale), ClipperLib::jtRound,
+            offset.AddPath(converter.line(line.points()), ClipperLib::jtRound,
                            line.closed() ? ClipperLib::etClosedLine : ClipperLib::etOpenRound);
         }
         void visit(const OmbPointGeometry& point) override {
-            if (finite(point.point()))
-                offset.AddPath(Path{scale.toClipper(point.point())}, ClipperLib::jtRound, ClipperLib::etOpenRound);
+            offset.AddPath(converter.line(OmbPointArray{point.point()}), ClipperLib::jtRound, ClipperLib::etOpenRound);
         }
         using OmbGeometryVisitor::visit;
-    } collector(scale, offset);
+    } collector(converter, offset);
     geometry.applyVisitor(collector);
     ClipperLib::PolyTree tree;
-    if (std::isfinite(delta)) offset.Execute(tree, delta);
-    return polygonsOf(tree, scale);
+    offset.Execute(tree, delta);
+    return polygonsOf(tree, converter.scale());
 }

@@ -143,8 +143,8 @@ double OmbPolygonGeometry::area() const {
     return area;
 }
 
-OmbRef<OmbMultiPolygonGeometry> OmbPolygonGeometry::bufferZone2d(double distance, long segmentsPerCircle) const {
-    return OmbClipperPolygonWrapper::buffer(*this, distance, static_cast<int>(std::min(segmentsPerCircle, 1L << 20)));
+OmbRef<OmbMultiPolygonGeometry> OmbPolygonGeometry::bufferZone2d(double distance, int segmentsPerCircle) const {
+    return OmbClipperPolygonWrapper::buffer(*this, distance, segmentsPerCircle);
 }
 
 OmbRef<OmbPolygonGeometry> OmbPolygonGeometry::convexHull(const std::vector<OmbRef<OmbGeometry>>& geometries) {

@@ -1,5 +1,6 @@
 #include <oecore/attr/attributeset.h>
 #include <oecore/attr/attributesetlist.h>
+#include <oecore/config/configuration.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/runtime.h>
 
@@ -49,6 +50,30 @@ TEST(Atoms, ConstantsSurviveARestartOtherAtomsDoNot) {
     }
     EXPECT_TRUE(forgotten);
     OmbRuntime::shutdown();
+}
+
+// Configuration parameters hand out their values with the type they were
+// added with.
+TEST(AttributeValue, ConfigurationParametersKeepTheirType) {
+    OmbConfigurationParameters params;
+    params.add(OmbString("depth"), 12.5);
+    params.add(OmbString("count"), 7);
+    params.add(OmbString("huge"), 18446744073709551615UL);
+    params.add(OmbString("shown"), true);
+    params.add(OmbString("name"), "quay");
+    params.add(OmbString("name"), "pier");  // replaces
+    OmbAttributeValue v;
+    ASSERT_TRUE(params.get(OmbString("depth"), v));
+    EXPECT_EQ(v, OmbAttributeValue(12.5));
+    ASSERT_TRUE(params.get(OmbString("count"), v));
+    EXPECT_EQ(v, OmbAttributeValue(std::int64_t{7}));
+    ASSERT_TRUE(params.get(OmbString("huge"), v));
+    EXPECT_EQ(v, OmbAttributeValue(18446744073709551615.0));
+    ASSERT_TRUE(params.get(OmbString("shown"), v));
+    EXPECT_EQ(v, OmbAttributeValue::fromBool(true));
+    ASSERT_TRUE(params.get(OmbString("name"), v));
+    EXPECT_EQ(v, OmbAttributeValue(OmbString("pier")));
+    EXPECT_FALSE(params.get(OmbString("absent"), v));
 }
 
 TEST(AttributeValue, EqualityAndOrder) {

@@ -222,12 +222,18 @@ TEST(Condition, ReadsFromConfigurationsAndFailsTheLoadWhenBad) {
     ASSERT_TRUE(condition);
     EXPECT_TRUE(condition->eval(feature()));
     EXPECT_NE(condition->save().find(OmbString("Expression=\"class &lt; 3\"")), -1);
-    EXPECT_EQ(errorOf([] {
-                  OmbXmlParser::loadString(
-                      OmbString("<Configuration Namespace='D'><Condition Expression='1 +'/></Configuration>"), {},
-                      OmbDataSetInitialization::Delayed, {});
-              }),
-              "Error parsing expression '1 +', position 3: Unexpected token Row 1, Column 30.");
+    // The parser's own error, by type, with where it arose beside it.
+    try {
+        OmbXmlParser::loadString(
+            OmbString("<Configuration Namespace='D'><Condition Name='Bad' Expression='1 +'/></Configuration>"), {},
+            OmbDataSetInitialization::Delayed, {});
+        FAIL() << "a broken expression loaded";
+    } catch (const OmbXExpressionParseError& e) {
+        EXPECT_EQ(e.asString(), OmbString("Error parsing expression '1 +', position 3: Unexpected token"));
+        ASSERT_TRUE(e.sourcePosition());
+        EXPECT_EQ(OmbXmlParser::describePosition(*e.sourcePosition(), e.asString()),
+                  OmbString("Bad: Error parsing expression '1 +', position 3: Unexpected token Row 1, Column 30."));
+    }
 }
 
 TEST(AttributeUsage, ListsPairsInOrderWithoutMerging) {

@@ -140,6 +140,40 @@ TEST(XmlParser, MarkupExtensionsInBraces) {
               std::string::npos);
 }
 
+// Parameters keep their type: each converts to the type of the property
+// that reads it, with the reader's errors where it cannot.
+TEST(XmlParser, ConfigurationParametersAreTyped) {
+    OmbRef<OmbConfigurationParameters> params(new OmbConfigurationParameters);
+    params->add(OmbString("count"), 3.0);
+    params->add(OmbString("fraction"), 0.1);
+    params->add(OmbString("shown"), false);
+    params->add(OmbString("many"), std::int64_t(9000000000));
+    params->add(OmbString("name"), "quay");
+    OmbString text;
+    ASSERT_TRUE(params->get(OmbString("fraction"), text));
+    EXPECT_EQ(text, OmbString("0.1"));
+    EXPECT_FALSE(params->get(OmbString("absent"), text));
+    const auto c = load(R"(
+  <TestShape Name="A" Public="true" Width="{ConfigurationParameter Key=many}" Count="{ConfigurationParameter Key=count}"
+      Visible="{ConfigurationParameter Key=shown}" Label="{ConfigurationParameter Key=fraction}"/>
+  <TestShape Name="B" Public="true" Width="{ConfigurationParameter Key=fraction}" Label="{ConfigurationParameter Key=shown}"
+      Mode="{ConfigurationParameter Key=absent, DefaultValue=AllLevels}"/>)",
+                        params);
+    const auto a = publicObject<TestShape>(c, "A");
+    EXPECT_DOUBLE_EQ(a->width, 9e9);
+    EXPECT_EQ(a->count, 3);
+    EXPECT_FALSE(a->visible);
+    EXPECT_EQ(a->label, OmbString("0.1"));
+    const auto b = publicObject<TestShape>(c, "B");
+    EXPECT_DOUBLE_EQ(b->width, 0.1);
+    EXPECT_EQ(b->label, OmbString("false"));
+    EXPECT_EQ(b->mode, OmbChildObjectMode::AllLevels);
+    EXPECT_EQ(errorOf([&] { load(R"(<TestShape Width="1" Count="{ConfigurationParameter Key=fraction}"/>)", params); }),
+              "Failed to convert '0.1' to type int. Row 3, Column 1.");
+    EXPECT_EQ(errorOf([&] { load(R"(<TestShape Width="1" Visible="{ConfigurationParameter Key=name}"/>)", params); }),
+              "Failed to convert 'quay' to type bool. Row 3, Column 1.");
+}
+
 TEST(XmlParser, PathJoinsItsParts) {
     const auto c = load(R"(
   <TestShape Name="P" Public="true" Width="1">
@@ -179,6 +213,13 @@ TEST(XmlParser, EveryErrorSaysWhatAndWhere) {
     EXPECT_EQ(loadError("\n  <TestShape Name=\"S\"/>"),
               "S: The required property Width of type double for class TestShape is missing. Row 4, Column 3.");
     EXPECT_EQ(loadError(R"(<TestShape Width="wide"/>)"), "Failed to convert 'wide' to type double. Row 3, Column 1.");
+    // Value elements report like attributes do, named by their element.
+    EXPECT_EQ(
+        loadError("<TestShape Name=\"Q\" Width=\"1\">\n<TestShape.Count><int>4x</int></TestShape.Count></TestShape>"),
+        "Failed to convert '4x' to type int. Row 4, Column 18.");
+    EXPECT_EQ(loadError("<TestShape Width=\"1\">\n <TestShape.Visible><bool Name=\"V\">yes</bool></TestShape.Visible>"
+                        "</TestShape>"),
+              "V: Failed to convert 'yes' to type bool. Row 4, Column 21.");
     EXPECT_EQ(loadError(R"(<TestUnit Name="U"/><TestShape><TestShape.Width><TestUnit/></TestShape.Width></TestShape>)"),
               "Property Width of type double for class TestShape is of an incompatible type. Row 3, Column 21.");
     EXPECT_EQ(loadError(R"(<TestShape Width="1"><TestShape.Unit/></TestShape>)"),
@@ -240,6 +281,17 @@ TEST(XmlParser, DeepNestingIsRefusedCleanly) {
     std::string abyss(200000, ' ');
     for (int i = 0; i < 100000; ++i) abyss[2 * i] = '<', abyss[2 * i + 1] = 'a';
     EXPECT_NE(loadError(abyss).find("Not a valid Xml string."), std::string::npos);
+    // "/>" in text, in attribute values, in comments and in CDATA closes
+    // nothing: each of these must be refused, not parsed until the stack ends.
+    for (const std::string unit : {"<a>/>", "<a x=\"/>\">", "<a x='/>'>", "<a><!-- /> --><![CDATA[/>]]>"}) {
+        std::string crafted;
+        for (int i = 0; i < 200000; ++i) crafted += unit;
+        EXPECT_NE(loadError(crafted).find("Not a valid Xml string."), std::string::npos) << unit;
+    }
+    // Self-closed siblings do not nest.
+    std::string flat;
+    for (int i = 0; i < 5000; ++i) flat += "<Comment x=\"/>\"/>";
+    EXPECT_NO_THROW(load(flat));
 }
 
 TEST(XmlParser, FilesResolveRelativeToTheirFolderAndRestoreTheCurrentDirectory) {

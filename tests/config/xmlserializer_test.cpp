@@ -1,4 +1,7 @@
+#include <oecore/attr/attributeset.h>
+#include <oecore/config/classdescription.h>
 #include <oecore/config/configuration.h>
+#include <oecore/config/strings.h>
 #include <oecore/config/xmlserializer.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/runtime.h>
@@ -9,6 +12,7 @@
 #include <string>
 
 #include "../core/tempdir.h"
+#include "../runtimescope.h"
 #include "testclasses.h"
 
 namespace {
@@ -143,4 +147,48 @@ TEST(XmlSerializer, TheDocumentCommentTravelsWithTheConfiguration) {
     EXPECT_EQ(OmbXmlParser::loadFile(OmbString((dir / "copy.px").string()), {}, OmbDataSetInitialization::Delayed, {})
                   ->comment(),
               loaded->comment());
+}
+
+class SaveAndLoad : public RuntimeScope {};
+
+// Whether a configuration can create the class from its element alone.
+bool creatableWithDefaults(const char* className) {
+    try {
+        reload(std::string("<Configuration Namespace='D'><") + className + " Name='x' Public='true'/></Configuration>");
+        return true;
+    } catch (const OmbException&) {
+        return false;  // a required property, or a rule such as a Crs's
+    }
+}
+
+// Every class that can be created with its defaults, however it writes its
+// element, comes back from a save as one public object of its class that
+// saves the same again; so does a list of texts.
+TEST_F(SaveAndLoad, EveryDefaultObjectRoundTrips) {
+    std::vector<OmbRef<OmbEngineObject>> objects;
+    for (const OmbClassDescription* description : OmbClassDescription::all()) {
+        if (!description->factory() || description->runtimeClass()->plugin() != 0 ||
+            !creatableWithDefaults(description->runtimeClass()->name()))
+            continue;
+        objects.emplace_back(description->factory()());
+    }
+    objects.emplace_back(new OmbAttributeSet);
+    objects.emplace_back(new OmbStrings{OmbString("harbour"), OmbString("quay")});
+    for (const OmbRef<OmbEngineObject>& object : objects) {
+        const char* className = object->myRuntimeClassName();
+        SCOPED_TRACE(className);
+        const OmbString text = object->save();
+        OmbRef<OmbConfiguration> loaded;
+        try {
+            loaded = reload(std::string(text.view()));
+        } catch (const OmbException& e) {
+            ADD_FAILURE() << e.asString() << "\n" << text;
+            continue;
+        }
+        const OmbRef<OmbEngineObjectVec> back = loaded->publicObjects();
+        ASSERT_EQ(back->size(), 1u) << text;
+        EXPECT_STREQ(back->front()->myRuntimeClassName(), className);
+        EXPECT_EQ(back->front()->save(), text);
+    }
+    EXPECT_GT(objects.size(), 30u);
 }

@@ -138,3 +138,15 @@ TEST(SettingsFile, DefaultFileIsTheExecutablePathPlusIni) {
     const std::string name(OmbSettingsFile::defaultFileName().view());
     EXPECT_EQ(name, std::filesystem::canonical("/proc/self/exe").string() + ".ini");
 }
+
+// Keys past the first MiB count, and a line crossing that point is read
+// whole rather than cut in two.
+TEST(SettingsFile, LargeFilesAreReadToTheirLastLine) {
+    TempDir dir;
+    const std::string crossing = "CATALOG_TIMEOUT=42\n";  // the MiB ends between its 4 and 2
+    const std::string padding = "# " + std::string((1 << 20) - 17 - 3, 'p') + "\n";
+    const std::string longValue(5000, 'v');
+    const auto s = settingsOf(dir, padding + crossing + "LOG_FILE=" + longValue + "\n");
+    EXPECT_EQ(s->catalogTimeout(), 42);
+    EXPECT_EQ(s->logFileName(), OmbString(longValue));
+}

@@ -324,7 +324,7 @@ TEST_F(Crs, ReadFromConfigurations) {
     EXPECT_TRUE(*omb_dynamic_cast<OmbCrs>(again->getPublicObject(OmbString("web"))) == *web);
 
     const auto failing = [](const char* element) {
-        return errorOf([&] {
+        return placedErrorOf([&] {
             OmbXmlParser::loadString(
                 OmbString("<Configuration Namespace='C'>") + OmbString(element) + OmbString("</Configuration>"), {},
                 OmbDataSetInitialization::Delayed, {});
@@ -352,6 +352,13 @@ TEST_F(Crs, DegreesMinutesAndSecondsAsText) {
     // Rounding carries instead of showing 60.
     EXPECT_EQ(parts(OmbCrs::formatLatitudeAsDegreesMinutesSeconds(-10.99999999, 1)), "11|00|00.0|S|");
     EXPECT_EQ(parts(OmbCrs::formatLongitudeAsDegreesMinutes(179.9999999, 0)), "180|00|E|");
+    // Values that cannot be counted are refused, not cast into garbage.
+    EXPECT_EQ(errorOf([] { OmbCrs::formatLatitudeAsDegreesMinutesSeconds(std::nan(""), 2); }),
+              "Value \"nan\" is out of range in Crs.FormatLatitudeAsDegreesMinutesSeconds, should be a finite number "
+              "of degrees within +-25555555555555 at 2 decimals.");
+    EXPECT_THROW(OmbCrs::formatLongitudeAsDegreesMinutes(-INFINITY, 0), OmbXRangeError);
+    EXPECT_THROW(OmbCrs::formatLongitudeAsDegreesMinutes(1e300, 3), OmbXRangeError);
+    EXPECT_EQ(parts(OmbCrs::formatLongitudeAsDegreesMinutes(1e12, 0)), "1000000000000|00|E|");
 
     EXPECT_DOUBLE_EQ(OmbCrs::parseLatitude(OmbString("59"), OmbString("19"), OmbString("45,56"), OmbString("N")),
                      59 + 19 / 60.0 + 45.56 / 3600);

@@ -1,5 +1,6 @@
 #include <oecore/config/configuration.h>
 #include <oecore/core/exception.h>
+#include <oecore/crs/crs.h>
 #include <oecore/crs/projections/identity.h>
 #include <oecore/crs/projections/mercator.h>
 #include <oecore/crs/projections/transversemercator.h>
@@ -231,4 +232,81 @@ TEST_F(Projections, EveryClassReadsItsConfigurationAndSavesItAgain) {
                                     : OmbPoint(reread->centralLongitude() + 0.1, reread->centralLatitude() + 0.1);
         EXPECT_TRUE(bound.unproject(bound.project(inArea)).approxEqual(inArea, 1e-9));
     }
+}
+
+// A latitude beyond the pole is no point on the earth: the forward forms
+// refuse it by name, the array forms mark it and go on, and conversion
+// between systems refuses it before a datum shift could fold it over the
+// pole.
+TEST_F(Projections, LatitudesBeyondThePolesAreRefused) {
+    for (const OmbRef<OmbProjection>& projection : {OmbProjection::utm(33, OmbUTMHemisphere::North),
+                                                    OmbProjection::mercator1SPWeb(), OmbProjection::upsNorth()}) {
+        SCOPED_TRACE(projection->myRuntimeClassName());
+        const BoundProjection bound(projection);
+        EXPECT_THROW(bound.project({15, 95}), OmbXRangeError);
+        EXPECT_THROW(bound.project({15, std::nan("")}), OmbXRangeError);
+        EXPECT_NO_THROW(bound.project({15, 89.5 + 1e-10}));
+        OmbPointArray points{{15, 50, 1}, {15, -90.5, 2}, {16, 60, 3}};
+        projection->project(points, bound.cached.get());
+        EXPECT_EQ(points[0], bound.project({15, 50, 1}));
+        EXPECT_TRUE(std::isnan(points[1].x) && std::isnan(points[1].y));
+        EXPECT_EQ(points[1].z, 2);
+        EXPECT_EQ(points[2], bound.project({16, 60, 3}));
+    }
+    EXPECT_EQ(errorOf([] {
+                  BoundProjection(OmbProjection::utm(33, OmbUTMHemisphere::North)).project({15, 95});
+              }),
+              "Value \"95\" is out of range in the latitude of a point to project, should be -90 to 90 degrees.");
+
+    const OmbRef<OmbCrs> longLat = OmbCrs::fromUrn(OmbString("epsg:4326"));
+    const OmbRef<OmbCrs> nad27 = OmbCrs::fromUrn(OmbString("epsg:4267"), OmbDatumShiftChoice::Lenient);
+    const OmbRef<OmbCrs> utm = OmbCrs::fromUrn(OmbString("epsg:32633"));
+    OmbPoint p(15, 95);
+    EXPECT_THROW(longLat->projectTo(*utm, p), OmbXRangeError);
+    p = OmbPoint(15, 95);
+    EXPECT_THROW(longLat->projectTo(*nad27, p), OmbXRangeError);
+    OmbPointArray points{{15, 50}, {15, 95}, {15, 90 + 1e-10}};
+    longLat->projectTo(*utm, points);
+    EXPECT_NEAR(points[0].x, 500000, 1e-6);
+    EXPECT_TRUE(std::isnan(points[1].x) && std::isnan(points[1].y));
+    EXPECT_TRUE(std::isfinite(points[2].y));
+    EXPECT_THROW(longLat->projectToAPI(utm, points), OmbXProjectionToFailure);
+}
+
+// Parameters that describe no projection are refused where they are set,
+// by name, from code, from a configuration and from well-known text.
+TEST_F(Projections, ParametersThatDescribeNoProjectionAreRefused) {
+    EXPECT_EQ(errorOf([] { OmbTransverseMercator(std::nan(""), 0, 0, 0, 1); }),
+              "Value \"nan\" is out of range in TransverseMercatorProjection.CentralLongitude, should be a finite "
+              "number.");
+    EXPECT_THROW(OmbTransverseMercator(9, 0, 0, 0, -1), OmbXRangeError);
+    EXPECT_THROW(OmbTransverseMercator(9, 91, 0, 0, 1), OmbXRangeError);
+    EXPECT_THROW(OmbTransverseMercator(9, 0, INFINITY, 0, 1), OmbXRangeError);
+    const auto load = [](const char* element) {
+        return OmbXmlParser::loadString(
+            OmbString(std::string("<Configuration Namespace='P'>\n  ") + element + "\n</Configuration>"), {},
+            OmbDataSetInitialization::Delayed, {});
+    };
+    // The constructor's own error reaches the caller, placed at its element.
+    try {
+        load(R"(<TransverseMercatorProjection Name="tm" CentralLongitude="nan" ScaleFactor="-1"/>)");
+        FAIL() << "a projection without finite parameters loaded";
+    } catch (const OmbXRangeError& e) {
+        EXPECT_NE(e.asString().find(OmbString("CentralLongitude")), -1);
+        ASSERT_TRUE(e.sourcePosition());
+        EXPECT_EQ(e.sourcePosition()->name, OmbString("tm"));
+        EXPECT_EQ(e.sourcePosition()->row, 2);
+        EXPECT_EQ(e.sourcePosition()->column, 3);
+    }
+    EXPECT_THROW(load(R"(<LambertConformalConicProjection StandardParallel1="95" StandardParallel2="45"/>)"),
+                 OmbXRangeError);
+    EXPECT_THROW(load(R"(<UtmProjection Zone="61"/>)"), OmbXRangeError);
+    EXPECT_THROW(load(R"(<TransverseMercatorProjection ScaleFactor="0"/>)"), OmbXRangeError);
+
+    const char* wkt =
+        R"(PROJCS["zero",GEOGCS["WGS 84",DATUM["WGS_1984",SPHEROID["WGS 84",6378137,298.257223563]],)"
+        R"(PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],)"
+        R"(PARAMETER["latitude_of_origin",0],PARAMETER["central_meridian",15],PARAMETER["scale_factor",0],)"
+        R"(PARAMETER["false_easting",500000],PARAMETER["false_northing",0],UNIT["metre",1]])";
+    EXPECT_THROW(OmbCrs::fromWellKnownText(OmbString(wkt)), OmbException);
 }

@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "../errortext.h"
 #include "../runtimescope.h"
@@ -23,7 +25,9 @@ protected:
     void write(const char* name, const char* text) const { std::ofstream(dir_ / name) << text; }
 
     std::filesystem::path dir_ = [] {
-        auto d = std::filesystem::path(::testing::TempDir()) / "oecore_geojson";
+        // One folder a test: ctest runs them in parallel processes.
+        auto d = std::filesystem::path(::testing::TempDir()) /
+                 (std::string("oecore_geojson_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::create_directories(d);
         return d;
     }();
@@ -55,7 +59,7 @@ TEST_F(GeoJson, FeaturesGoOutAndComeBack) {
         std::vector<OmbPointArray>{{{0, 0}, {4, 0}, {4, 4}, {0, 4}}, {{1, 1}, {2, 1}, {2, 2}}})));
     set.insert(featureOf(new OmbPointGeometry(5, 6)));
     set.save(path("harbour.geojson"));
-    EXPECT_FALSE(std::filesystem::exists(std::string(path("harbour.geojson.partial"))));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // no temporary left
 
     OmbMemoryDataSet back;
     back.load(path("harbour.geojson"));
@@ -112,5 +116,64 @@ TEST_F(GeoJson, DamagedFilesAndUnwritableGeometriesAreRefused) {
     EXPECT_NE(errorOf([&] { set.save(path("mesh.geojson")); }).find("only points, lines and polygons"),
               std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(std::string(path("mesh.geojson"))));
-    EXPECT_FALSE(std::filesystem::exists(std::string(path("mesh.geojson.partial"))));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1);  // only broken.geojson
+}
+
+// A feature that cannot be read whole refuses the file, by its index and id:
+// OGR would leave out its geometry (or read NaN as an empty point) and
+// load the rest.
+TEST_F(GeoJson, FeaturesThatCannotBeReadWholeRefuseTheFile) {
+    const std::string good = R"({"type":"Feature","properties":{},"geometry":{"type":"Point","coordinates":[1,2]}})";
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"type":"Point","coordinates":"x"})", "its geometry cannot be read"},
+        {R"({"type":"Blob","coordinates":[1,2]})", "its geometry cannot be read"},
+        {R"({"type":"Point","coordinates":[1]})", "its geometry cannot be read"},
+        {R"({"type":"MultiPoint","coordinates":[[1,2],[3]]})", "its geometry cannot be read"},
+        {R"({"type":"Point","coordinates":[NaN,2]})", "its geometry is empty or not a number"},
+        {R"({"type":"Point","coordinates":[1e400,2]})", "a coordinate is not finite"},
+        {R"({"type":"LineString","coordinates":[[0,0],[Infinity,1]]})", "a coordinate is not finite"},
+    };
+    for (const auto& [geometry, reason] : cases) {
+        SCOPED_TRACE(geometry);
+        write("bad.geojson", (R"({"type":"FeatureCollection","features":[)" + good +
+                              R"(,{"type":"Feature","id":"pier-7","properties":{},"geometry":)" + geometry + "}]}")
+                                 .c_str());
+        OmbMemoryDataSet set;
+        const std::string error = errorOf([&] { set.load(path("bad.geojson")); });
+        EXPECT_NE(error.find(std::string("feature 1 (id pier-7) is refused: ") + reason), std::string::npos) << error;
+        EXPECT_EQ(set.featureCount(), 0u);
+    }
+    // A feature without geometry is no fault: it has nothing to draw.
+    write("empty.geojson", (R"({"type":"FeatureCollection","features":[)" + good +
+                            R"(,{"type":"Feature","properties":{},"geometry":null}]})")
+                               .c_str());
+    OmbMemoryDataSet set;
+    set.load(path("empty.geojson"));
+    EXPECT_EQ(set.featureCount(), 1u);
+}
+
+// Saves write a temporary of their own: a stale file of another save's
+// name is no obstacle, and two saves to one target both complete.
+TEST_F(GeoJson, SavesNeverSpoilEachOther) {
+    write("harbour.geojson.partial", "left over");
+    OmbMemoryDataSet set;
+    for (int i = 0; i < 200; ++i) set.insert(featureOf(new OmbPointGeometry(i * 0.1, 1)));
+    set.save(path("harbour.geojson"));
+    EXPECT_TRUE(std::filesystem::exists(std::string(path("harbour.geojson.partial"))));  // not ours to remove
+    std::vector<std::thread> savers;
+    std::atomic<int> failures{0};
+    for (int t = 0; t < 4; ++t)
+        savers.emplace_back([&] {
+            try {
+                set.save(path("harbour.geojson"));
+            } catch (const OmbException&) {
+                ++failures;
+            }
+        });
+    for (std::thread& saver : savers) saver.join();
+    EXPECT_EQ(failures, 0);
+    OmbMemoryDataSet back;
+    back.load(path("harbour.geojson"));
+    EXPECT_EQ(back.featureCount(), 200u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 2);
 }

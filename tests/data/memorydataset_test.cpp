@@ -125,6 +125,8 @@ TEST_F(MemoryDataSet, QueriesReturnCopiesOfWhatTheyAskFor) {
     EXPECT_EQ(hits[0]->id().goid, 2u);
     EXPECT_EQ(set->queryAtomic(nullptr, OmbRect::infinite(), OmbRef<OmbQuery>())->featureCount(), 3);
     EXPECT_EQ(set->getFeature(area)->id(), area);
+    // By id the stored feature itself, not a copy: callers edit it in place.
+    EXPECT_EQ(set->getFeature(inside->id()).get(), inside.get());
     EXPECT_FALSE(set->getFeature(OmbId(set->iid() + 1000, 3)));
     EXPECT_EQ(set->bounds(), OmbRect(0, 0, 50, 50));
     EXPECT_EQ(set->getDataCoverage(OmbRect(40, 40, 60, 60)).rect, OmbRect(40, 40, 50, 50));
@@ -188,6 +190,16 @@ TEST_F(MemoryDataSet, ResultsAndConfiguration) {
         {}, OmbDataSetInitialization::Delayed, {});
     const auto pier = omb_dynamic_cast<OmbMemoryDataSet>(c->getPublicObject(OmbString("pier")));
     ASSERT_TRUE(pier);
+    EXPECT_FALSE(pier->initialized());
+    // Read with immediate initialisation, a data set is initialised as it is
+    // created: its Crs is frozen by the time the load returns.
+    const auto immediate = OmbXmlParser::loadString(
+        OmbString("<Configuration Namespace='D'><MemoryDataSet Name='pier' Public='true'/></Configuration>"), {},
+        OmbDataSetInitialization::Immediate, {});
+    const auto frozen = omb_dynamic_cast<OmbMemoryDataSet>(immediate->getPublicObject(OmbString("pier")));
+    ASSERT_TRUE(frozen);
+    EXPECT_TRUE(frozen->initialized());
+    EXPECT_THROW(frozen->crs(OmbCrs::wgs84MercatorWeb()), OmbXPropertyFrozen);
     EXPECT_EQ(pier->userBounds(), OmbRect(0, 0, 10, 10));
     EXPECT_TRUE(*pier->crs() == *OmbCrs::wgs84LongLat());
     const auto q = omb_dynamic_cast<OmbQuery>(c->getPublicObject(OmbString("q")));

@@ -220,7 +220,39 @@ TEST(PolygonOperations, BadInputNeverCrashes) {
     // The bow tie's two triangles, each 25, inside the rectangle.
     EXPECT_NEAR(bowtie.area(), 0, 1e-12);
     EXPECT_NEAR(areaOf(*OmbClipperPolygonWrapper::combine(OmbPolygonOperation::Union, bowtie, bowtie)), 50, 1e-9);
-    EXPECT_TRUE(OmbClipperPolygonWrapper::buffer(bowtie, std::nan(""), 16)->empty());
+    EXPECT_THROW(OmbClipperPolygonWrapper::buffer(bowtie, std::nan(""), 16), OmbXRangeError);
+}
+
+// Operands reaching to huge or infinite coordinates are cut to a working
+// range about the ordinary ones instead of crushing them onto one grid cell.
+TEST(PolygonOperations, HugeAndInfiniteOperandsKeepTheirAnswer) {
+    using Op = OmbPolygonOperation;
+    const OmbPolygonGeometry square(OmbRect(0, 0, 10, 10));
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const OmbRect& wide : {OmbRect::infinite(), OmbRect(-1e300, -1e300, 1e300, 1e300)}) {
+        const OmbPolygonGeometry everywhere(wide);
+        EXPECT_NEAR(areaOf(*OmbClipperPolygonWrapper::combine(Op::Intersection, square, everywhere)), 100, 1e-9);
+        EXPECT_NEAR(areaOf(*OmbClipperPolygonWrapper::combine(Op::Intersection, everywhere, square)), 100, 1e-9);
+        EXPECT_TRUE(OmbClipperPolygonWrapper::combine(Op::Difference, square, everywhere)->empty());
+        const auto both = OmbClipperPolygonWrapper::combine(Op::Union, square, everywhere);
+        ASSERT_EQ(both->size(), 1u);
+        EXPECT_GT(areaOf(*both), 100);
+        EXPECT_TRUE(both->front()->pointInside({5, 5}));
+    }
+    // A triangle whose apex is at infinity covers the square's strip.
+    const OmbPolygonGeometry spire(OmbPointArray{{0, 0}, {10, 0}, {5, inf}});
+    EXPECT_NEAR(areaOf(*OmbClipperPolygonWrapper::combine(Op::Intersection, square, spire)), 100, 1e-6);
+    // Lines are buffered whole, so one reaching beyond is refused.
+    EXPECT_THROW(OmbLineGeometry(OmbPointArray{{0, 0}, {1e300, 0}}).bufferZone2d(1, 16), OmbXRangeError);
+}
+
+// Arcs finer than the maximum are drawn at the maximum, not without end.
+TEST(PolygonOperations, SegmentsPerCircleAreBounded) {
+    const auto fine = OmbPolygonGeometry(OmbRect(0, 0, 10, 10)).bufferZone2d(1, 1000000000);
+    const auto finest =
+        OmbPolygonGeometry(OmbRect(0, 0, 10, 10)).bufferZone2d(1, OmbClipperPolygonWrapper::maximumSegmentsPerCircle);
+    EXPECT_NEAR(areaOf(*fine), 140 + M_PI, 1e-4);
+    EXPECT_EQ(fine->front()->points(0).size(), finest->front()->points(0).size());
 }
 
 class FeatureClipping : public RuntimeScope {};

@@ -2,6 +2,7 @@
 
 #include <oecore/oecore.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -34,15 +35,34 @@ bool readPoint(const std::string& line, OmbPoint& p) {
     return true;
 }
 
-void printPoint(const OmbPoint& p, bool degrees) {
-    char line[128];
-    std::snprintf(line, sizeof line, degrees ? "%.9f %.9f %.4f\n" : "%.4f %.4f %.4f\n", p.x, p.y, p.z);
-    std::cout << line;
+void printPoint(const OmbPoint& p, bool degrees) { std::cout << pointLine(p, degrees ? 9 : 4); }
+
+// Appends a number with the given decimals, or in its shortest exact form
+// where fixed decimals would run to hundreds of digits.
+void appendNumber(std::string& out, double value, int decimals) {
+    char text[64];
+    constexpr double fixedLimit = 1e15;
+    const std::to_chars_result written =
+        std::fabs(value) < fixedLimit || !std::isfinite(value)
+            ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals)
+            : std::to_chars(text, text + sizeof text, value);
+    out.append(text, written.ptr);
 }
 
 bool isLongLat(const OmbCrs& crs) { return dynamic_cast<const OmbLoLa*>(crs.projection().get()) != nullptr; }
 
 }  // namespace
+
+std::string pointLine(const OmbPoint& p, int decimals) {
+    std::string line;
+    appendNumber(line, p.x, decimals);
+    line += ' ';
+    appendNumber(line, p.y, decimals);
+    line += ' ';
+    appendNumber(line, p.z, 4);
+    line += '\n';
+    return line;
+}
 
 int transformPoints(const Options& options) {
     if (options.from.empty() || options.to.empty() ||
@@ -67,11 +87,13 @@ int transformPoints(const Options& options) {
         return 0;
     }
     int status = 0;
+    std::size_t number = 0;
     for (std::string line; std::getline(std::cin, line);) {
+        ++number;
         OmbPoint p;
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         if (!readPoint(line, p)) {
-            std::cerr << "omb: '" << line << "' is not X Y [Z]\n";
+            std::cerr << "omb: line " << number << ": '" << line << "' is not X Y [Z]\n";
             status = 1;
             continue;
         }
@@ -80,7 +102,7 @@ int transformPoints(const Options& options) {
             printPoint(p, degrees);
         } catch (const OmbException& e) {
             std::cout << "* * *\n";
-            std::cerr << "omb: " << e.asString() << "\n";
+            std::cerr << "omb: line " << number << ": " << e.asString() << "\n";
             status = 1;
         }
     }

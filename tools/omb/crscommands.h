@@ -1,6 +1,8 @@
 // omb's command-line options, and its coordinate-system commands.
 #pragma once
 
+#include <oecore/linalg/point.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +24,11 @@ struct Options {
     std::string reference;
     bool spaces = false;
 };
+
+// One line for a point: x and y with the given number of decimals, z with
+// four; a value of 1e15 or more in size in its shortest exact form. Never
+// cut, however large a value.
+std::string pointLine(const OmbPoint& p, int decimals);
 
 // omb transform --from CRS --to CRS [X Y [Z]]
 int transformPoints(const Options& options);

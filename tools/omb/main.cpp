@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -257,11 +258,7 @@ bool readPoints(const Options& options, std::size_t first, const char* form, Omb
 
 // One line a point, x and y with the given number of decimals.
 void printPoints(const OmbPointArray& points, int decimals) {
-    char line[128];
-    for (const OmbPoint& p : points) {
-        std::snprintf(line, sizeof line, "%.*f %.*f %.4f\n", decimals, p.x, decimals, p.y, p.z);
-        std::cout << line;
-    }
+    for (const OmbPoint& p : points) std::cout << pointLine(p, decimals);
 }
 
 int convertDatum(const Options& options) {
@@ -348,6 +345,22 @@ int run(const Options& options) {
     return 2;
 }
 
+// Errors of the commands that read a configuration name its file, and
+// where in it the reader was when the error arose.
+std::string errorText(const Options& options, const OmbException& e) {
+    const bool readsFile = options.command == "info" || options.command == "resave" || options.command == "datum" ||
+                           options.command == "project" || options.command == "unproject";
+    if (!readsFile || options.files.empty()) return std::string(e.asString().view());
+    const std::string& given = options.files[0];
+    const OmbSourcePosition* at = e.sourcePosition();
+    if (!at) return given + ": " + std::string(e.asString().view());
+    OmbSourcePosition position = *at;
+    std::error_code error;
+    // The file as the user named it, unless the error lies in a file it refers to.
+    if (std::filesystem::equivalent(std::string(position.file.view()), given, error)) position.file = OmbString(given);
+    return std::string(OmbXmlParser::describePosition(position, e.asString()).view());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -372,11 +385,7 @@ int main(int argc, char** argv) {
         OmbRuntime::init();
         status = run(options);
     } catch (const OmbException& e) {
-        // Errors of the commands that read a configuration name its file.
-        const bool readsFile = options.command == "info" || options.command == "resave" || options.command == "datum" ||
-                               options.command == "project" || options.command == "unproject";
-        std::cerr << "omb: " << (readsFile && !options.files.empty() ? options.files[0] + ": " : "") << e.asString()
-                  << "\n";
+        std::cerr << "omb: " << errorText(options, e) << "\n";
     }
     OmbRuntime::shutdown();
     return status;

@@ -13,15 +13,19 @@
 #include <map>
 #include <mutex>
 
+class OmbAttributeValue;
+
 class OmbConfigurationParameters : public OmbEngineObject {
     OMB_DECLARE_ENGINE_CLASS()
 
 public:
     OmbConfigurationParameters* clone() const override { return new OmbConfigurationParameters(*this); }
 
-    // Each stores the value as configuration text, replacing an earlier value.
+    // Each stores the value with its type (an int, a double, a bool or a
+    // String), replacing an earlier value of the key.
     void add(const OmbString& key, std::int64_t value);
     void add(const OmbString& key, int value) { add(key, static_cast<std::int64_t>(value)); }
+    // Values beyond the 64-bit signed range are kept as doubles.
     void add(const OmbString& key, unsigned long value);
     void add(const OmbString& key, double value);
     void add(const OmbString& key, bool value);
@@ -29,10 +33,15 @@ public:
     void add(const OmbString& key, const char* value) { add(key, OmbString(value)); }
     void add(const OmbString& key, const char16_t* value) { add(key, OmbString::fromWide(value)); }
     void add(const OmbString& key, const wchar_t* value) { add(key, OmbString::fromWide(value)); }
+    // The value as an attribute value of its own type; false when absent.
+    bool get(const OmbString& key, OmbAttributeValue& out) const;
+    // The value as configuration text (a double in its shortest exact form).
     bool get(const OmbString& key, OmbString& out) const;
+    // The value boxed as the reader hands values over; null when absent.
+    OmbRef<OmbRefCnt> boxed(const OmbString& key) const;
 
 private:
-    std::map<OmbString, OmbString> values_;
+    std::map<OmbString, OmbRef<OmbRefCnt>> values_;
 };
 
 class OmbConfiguration : public OmbEngineObject {

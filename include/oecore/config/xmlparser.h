@@ -21,6 +21,8 @@
 #include <memory>
 #include <vector>
 
+class OmbException;
+struct OmbSourcePosition;
 class OmbConfiguration;
 class OmbConfigurationParameters;
 class OmbResourceResolver;
@@ -78,7 +80,9 @@ public:
     void popProperty(const OmbString& name);
 
     // The parameter's text, or false when there is none.
-    bool getConfigurationParameter(const OmbString& key, OmbString& value);
+    // The parameter's value boxed with its type; null when there are no
+    // parameters or no such key.
+    OmbRef<OmbRefCnt> getConfigurationParameter(const OmbString& key) const;
 
     const OmbString& currentNamespace() const noexcept { return namespace_; }
     const OmbString& currentFile() const;
@@ -114,6 +118,7 @@ private:
     OmbRef<OmbConfiguration> load(TiXmlDocument& document, const OmbString& path);
     void readConfigurationElement(TiXmlElement* element);
     void registerName(TiXmlElement* element, const OmbRef<OmbRefCnt>& object);
+    void placeError(OmbException& error, const TiXmlElement* element) const;
 
     OmbRef<OmbConfigurationParameters> params_;
     OmbDataSetInitialization datasetInitialization_;
@@ -186,6 +191,8 @@ public:
 
     // Throws the reader's error for an element: its Name, the text, its position.
     [[noreturn]] static void fail(const TiXmlNode* node, const OmbString& text);
+    // "file: Name: message Row 3, Column 1.", leaving out what is unknown.
+    static OmbString describePosition(const OmbSourcePosition& position, const OmbString& message);
 
     // Hand-written metadata and type converters of the library's own
     // subsystems, registered with every context like the described classes.

@@ -45,6 +45,9 @@ public:
     static TiXmlElement* addReferenceElement(TiXmlElement* topLevel, TiXmlElement* parent, const char* propertyName);
     // The element parent tag + "." + propertyName inside parent.
     static TiXmlElement* propertyElement(TiXmlElement* parent, const char* propertyName);
+    // Where an object written inline goes: the parent's property element
+    // (the parent itself for collection items), or the top level.
+    static TiXmlElement* inlineContainer(TiXmlElement* topLevel, TiXmlElement* parent, const char* propertyName);
 
     static void saveStringProperty(TiXmlElement* element, const char* name, const OmbString& value);
     static void saveUInt32Property(TiXmlElement* element, const char* name, std::uint32_t value);

@@ -11,6 +11,16 @@
 // Where users should report internal errors.
 #define OECORE_SUPPORT_ADDRESS "the OECore maintainers"
 
+// Where in a configuration file an error was raised: the reader attaches it
+// to errors that pass through it unchanged, such as a constructor's range
+// error, so that a tool can still tell the user where to look.
+struct OmbSourcePosition {
+    OmbString file;  // empty for text loaded from a string
+    OmbString name;  // the element's Name, if any
+    int row = 0;
+    int column = 0;
+};
+
 class OmbException {
 public:
     OmbException(const char* file, int line, const OmbString& a1 = OmbString(), const OmbString& a2 = OmbString(),
@@ -28,6 +38,13 @@ public:
     int line() const noexcept { return line_; }
     const OmbString& argument(int index) const;
 
+    // Null unless the configuration reader placed the error; the first
+    // (innermost) position wins.
+    const OmbSourcePosition* sourcePosition() const noexcept { return position_.row > 0 ? &position_ : nullptr; }
+    void setSourcePosition(const OmbSourcePosition& position) {
+        if (position_.row <= 0) position_ = position;
+    }
+
 protected:
     void logException() const;
 
@@ -41,6 +58,7 @@ private:
     OmbString a1_;
     OmbString a2_;
     OmbString a3_;
+    OmbSourcePosition position_;
 };
 
 #define OMB_EXCEPTION_MEMBERS(ID)                                                                              \

@@ -119,7 +119,9 @@ public:
     void unproject(OmbPoint& p) const { projection_->unproject(p, cached_.get()); }
     void unproject(OmbPointArray& points) const { projection_->unproject(points, cached_.get()); }
     // From this system into target: unproject, change datum, project. A
-    // failure leaves the point partly converted.
+    // failure leaves the point partly converted. A geographic latitude
+    // beyond +-90 degrees raises OmbXRangeError; in the array form such a
+    // point comes out with x and y NaN and the others are converted.
     void projectTo(const OmbCrs& target, OmbPoint& p) const;
     void projectTo(const OmbCrs& target, OmbPointArray& points) const;
     // The bounds of the rectangle's image in target (see the rule above);
@@ -307,7 +309,8 @@ public:
     // The components of a latitude or longitude: degrees, minutes (with the
     // decimals in the DM form), seconds (with the decimals), and the
     // hemisphere letter N, S, E or W. Rounded once at the last component,
-    // so no component reaches 60.
+    // so no component reaches 60. A value that is not finite, or too large
+    // to count in the last component's units, raises OmbXRangeError.
     static OmbRef<OmbVec<OmbString>> formatLatitudeAsDegreesMinutes(double value, int decimals);
     static OmbRef<OmbVec<OmbString>> formatLatitudeAsDegreesMinutesSeconds(double value, int decimals);
     static OmbRef<OmbVec<OmbString>> formatLongitudeAsDegreesMinutes(double value, int decimals);

@@ -127,8 +127,11 @@ public:
     // along its edges); false, with out untouched, when no point of the
     // edges projects.
     virtual bool project(const OmbRect& in, const OmbProjCachedNumbers* cached, OmbRect& out) const;
+    // A point whose latitude lies beyond +-90 degrees comes out with x and y
+    // NaN (z kept); the others are projected all the same.
     virtual void project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const;
-    // In place; z is kept. OmbXProjectionError where the formula fails.
+    // In place; z is kept. OmbXRangeError for a latitude beyond +-90
+    // degrees, OmbXProjectionError where the formula fails.
     virtual void project(OmbPoint& p, const OmbProjCachedNumbers* cached) const = 0;
     virtual bool unproject(const OmbRect& in, const OmbProjCachedNumbers* cached, OmbRect& out) const;
     virtual void unproject(OmbPointArray& points, const OmbProjCachedNumbers* cached) const;
@@ -181,22 +184,34 @@ public:
     // The parameters most methods share; each class's configuration lists
     // those it uses. Setters are for building from a configuration: a
     // projection in use does not change.
+    // Values that cannot describe a projection (not finite, a latitude
+    // beyond +-90 degrees, a scale factor that is not positive) raise
+    // OmbXRangeError naming the property.
     double centralLongitude() const noexcept { return centralLongitude_; }
-    void centralLongitude(double degrees) { centralLongitude_ = degrees; }
+    void centralLongitude(double degrees) { centralLongitude_ = finiteParameter(degrees, "CentralLongitude"); }
     double centralLatitude() const noexcept { return centralLatitude_; }
-    void centralLatitude(double degrees) { centralLatitude_ = degrees; }
+    void centralLatitude(double degrees) { centralLatitude_ = latitudeParameter(degrees, "CentralLatitude"); }
     double falseEasting() const noexcept { return falseEasting_; }
-    void falseEasting(double units) { falseEasting_ = units; }
+    void falseEasting(double units) { falseEasting_ = finiteParameter(units, "FalseEasting"); }
     double falseNorthing() const noexcept { return falseNorthing_; }
-    void falseNorthing(double units) { falseNorthing_ = units; }
+    void falseNorthing(double units) { falseNorthing_ = finiteParameter(units, "FalseNorthing"); }
     double scaleFactor() const noexcept { return scaleFactor_; }
-    void scaleFactor(double k) { scaleFactor_ = k; }
+    void scaleFactor(double k);
     // Metres unless set ("LengthUnits.Meter").
     const OmbRef<OmbLengthUnit>& lengthUnit() const;
     void lengthUnit(const OmbRef<OmbLengthUnit>& unit) { lengthUnit_ = unit; }
     // The unit as configured: null for the default.
     const OmbRef<OmbLengthUnit>& configuredLengthUnit() const noexcept { return lengthUnit_; }
     double metersPerProjUnit() const { return lengthUnit()->inMeters(); }
+
+    // Latitudes within +-90 degrees, with 1e-9 degrees allowed for rounding;
+    // false for NaN.
+    static bool latitudeInRange(double degrees) { return degrees >= -90 - 1e-9 && degrees <= 90 + 1e-9; }
+    // OmbXRangeError naming the latitude of a long/lat point out of range.
+    static void checkLatitude(const OmbPoint& lola);
+    // For the array forms: false, with x and y set to NaN, for a point whose
+    // latitude is out of range.
+    static bool projectable(OmbPoint& lola);
 
     // The projection of a UTM zone (1..60) on the hemisphere, shared by all
     // callers; OmbXRangeError for another zone.
@@ -218,6 +233,11 @@ protected:
     virtual bool metersXYInternal(const OmbPoint& p, const OmbProjCachedNumbers* cached, double& mx, double& my) const;
     // Brings a long/lat point into the valid area.
     virtual void snapToWorld(OmbPoint& lola) const;
+
+    // The checks of the parameter setters: value itself, or OmbXRangeError
+    // naming the class and the property.
+    double finiteParameter(double value, const char* property) const;
+    double latitudeParameter(double degrees, const char* property) const;
 
     // The shared parameters, the length unit and the authority agree.
     bool sameParameters(const OmbProjection& other) const;

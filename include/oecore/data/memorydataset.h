@@ -1,7 +1,9 @@
 // OmbMemoryDataSet: an editable data set of features kept in memory, for
 // modest numbers of features that change often. Every query is a pass over
 // the features (their bounds cached), and each hit is a copy, so results
-// never share feature objects with the data set.
+// never share feature objects with the data set. getFeature(id) is the
+// exception: it hands out the stored feature itself, for callers that edit
+// it (under the lock) and report the change.
 //
 // Thread safety: queries and edits may come from any thread; each takes
 // the data set's lock. A reader that must see one state across several

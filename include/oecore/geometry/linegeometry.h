@@ -88,7 +88,8 @@ public:
     OmbRef<OmbLineGeometry> smoothCubicBezierSpline(int segmentsPerSpan) const;
     OmbRef<OmbLineGeometry> smoothNurbSpline(int degree, int segmentsPerSpan) const;
     // Everything within distance of the line (2D): round ends and joins,
-    // arcs of segmentsPerCircle segments to the full circle.
+    // arcs of segmentsPerCircle segments to the full circle (at most
+    // OmbClipperPolygonWrapper::maximumSegmentsPerCircle).
     OmbRef<OmbMultiPolygonGeometry> bufferZone2d(double distance, int segmentsPerCircle) const;
 
     using OmbGeometry::bounds;

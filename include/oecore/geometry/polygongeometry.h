@@ -48,8 +48,8 @@ public:
     double area() const;
     // Everything within distance of the polygon, holes shrunk (a negative
     // distance shrinks the polygon); arcs of segmentsPerCircle segments to
-    // the full circle.
-    OmbRef<OmbMultiPolygonGeometry> bufferZone2d(double distance, long segmentsPerCircle) const;
+    // the full circle (at most OmbClipperPolygonWrapper::maximumSegmentsPerCircle).
+    OmbRef<OmbMultiPolygonGeometry> bufferZone2d(double distance, int segmentsPerCircle) const;
     // The smallest convex polygon holding every point of the geometries.
     static OmbRef<OmbPolygonGeometry> convexHull(const std::vector<OmbRef<OmbGeometry>>& geometries);
 

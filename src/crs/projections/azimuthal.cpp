@@ -87,6 +87,7 @@ OmbProjCachedNumbers* OmbAzimuthalEquidistant::init(const OmbGeodeticDatum& datu
 }
 
 void OmbAzimuthalEquidistant::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     const AeqdCachedNumbers& c = aeqd(cached);
     double distance, azimuth;
     if (c.sphere) {

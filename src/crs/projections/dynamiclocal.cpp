@@ -87,10 +87,12 @@ void OmbDynamicLocalProjection::inverse(const Frame& f, double metersPerUnit, Om
 
 void OmbDynamicLocalProjection::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
     const Frame f = frame();
-    for (OmbPoint& p : points) forward(f, cached->unitsPerMeter, p);
+    for (OmbPoint& p : points)
+        if (projectable(p)) forward(f, cached->unitsPerMeter, p);
 }
 
 void OmbDynamicLocalProjection::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     forward(frame(), cached->unitsPerMeter, p);
 }
 

@@ -78,6 +78,7 @@ OmbProjCachedNumbers* OmbEquidistantCylindrical::init(const OmbGeodeticDatum& da
 }
 
 void OmbEquidistantCylindrical::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     const EqcCachedNumbers& c = numbers(cached);
     const double northing = c.sphere ? c.radius * (p.y - c.centralLatitude) * radiansPerDegree
                                      : c.meridianDistance(p.y * radiansPerDegree) - c.m0;
@@ -116,6 +117,7 @@ const OmbRef<OmbAngleUnit>& OmbEquidistantCylindricalAngularProjection::angleUni
 }
 
 void OmbEquidistantCylindricalAngularProjection::project(OmbPoint& p, const OmbProjCachedNumbers*) const {
+    checkLatitude(p);
     const double unitsPerDegree = radiansPerDegree / angleUnit()->inRadians();
     p.x = falseEasting() +
           wrapLongitude(p.x - centralLongitude()) * std::cos(standardParallel() * radiansPerDegree) * unitsPerDegree;

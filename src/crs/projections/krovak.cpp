@@ -77,6 +77,7 @@ OmbProjCachedNumbers* OmbKrovak::init(const OmbGeodeticDatum& datum) const {
 }
 
 void OmbKrovak::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     const KrovakCachedNumbers& c = numbers(cached);
     const double lat = p.y * radiansPerDegree;
     const double es = c.e * std::sin(lat);

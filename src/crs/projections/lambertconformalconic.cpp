@@ -113,10 +113,12 @@ OmbProjCachedNumbers* OmbLambertConformalConic2SP::init(const OmbGeodeticDatum& 
 
 void OmbLambertConformalConic2SP::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
     const LccCachedNumbers& c = numbers(cached);
-    for (OmbPoint& p : points) forward(c, p);
+    for (OmbPoint& p : points)
+        if (projectable(p)) forward(c, p);
 }
 
 void OmbLambertConformalConic2SP::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     forward(numbers(cached), p);
 }
 

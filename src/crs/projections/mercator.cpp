@@ -158,10 +158,14 @@ OmbProjCachedNumbers* OmbMercator::init(const OmbGeodeticDatum& datum) const {
 
 void OmbMercator::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
     const MercatorCachedNumbers& c = numbers(cached);
-    for (OmbPoint& p : points) forward(c, p);
+    for (OmbPoint& p : points)
+        if (projectable(p)) forward(c, p);
 }
 
-void OmbMercator::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const { forward(numbers(cached), p); }
+void OmbMercator::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
+    forward(numbers(cached), p);
+}
 
 void OmbMercator::unproject(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
     const MercatorCachedNumbers& c = numbers(cached);

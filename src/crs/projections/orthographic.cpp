@@ -82,6 +82,7 @@ OmbProjCachedNumbers* OmbOrthographic::init(const OmbGeodeticDatum& datum) const
 }
 
 void OmbOrthographic::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     const OrthographicCachedNumbers& c = numbers(cached);
     const double lat = p.y * radiansPerDegree, dLon = (p.x - c.centralLongitude) * radiansPerDegree;
     if (facing(c, lat, dLon) < -1e-12) projectionError(p, "the point lies on the far side of the earth");

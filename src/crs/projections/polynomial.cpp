@@ -178,6 +178,7 @@ double OmbPolynomialProjection::getErrorEstimate(OmbErrorMeasure measure) const 
 }
 
 void OmbPolynomialProjection::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     p = fitted(cached).forward.apply(p);
 }
 

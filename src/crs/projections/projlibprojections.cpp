@@ -182,12 +182,22 @@ OmbProjCachedNumbers* OmbProjLibEvaluated<Base>::init(const OmbGeodeticDatum& da
 
 template <class Base>
 void OmbProjLibEvaluated<Base>::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
+    // Points with latitudes out of range are marked and left out of PROJ's
+    // batch, which would fail whole for them.
+    bool allInRange = true;
+    for (OmbPoint& p : points) allInRange = this->projectable(p) && allInRange;
+    if (!allInRange) {
+        for (OmbPoint& p : points)
+            if (!std::isnan(p.y)) project(p, cached);
+        return;
+    }
     if (!numbers(cached).transform(points.data(), points.size(), PJ_FWD))
         OMB_THROW(ProjectionToFailure, this->name().empty() ? this->myRuntimeClassName() : this->name());
 }
 
 template <class Base>
 void OmbProjLibEvaluated<Base>::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    this->checkLatitude(p);
     const OmbPoint original = p;
     if (!numbers(cached).transform(&p, 1, PJ_FWD)) this->projectionError(original, "PROJ cannot project the point");
 }

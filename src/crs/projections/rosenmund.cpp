@@ -63,6 +63,7 @@ OmbProjCachedNumbers* OmbRosenmundObliqueMercator::init(const OmbGeodeticDatum& 
 }
 
 void OmbRosenmundObliqueMercator::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     const RomCachedNumbers& c = numbers(cached);
     // On the sphere: latitude b and longitude l from the central meridian.
     const double b = 2 * std::atan(std::exp(c.alpha * c.isometric(p.y * radiansPerDegree) + c.K)) - M_PI / 2;

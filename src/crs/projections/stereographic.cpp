@@ -152,6 +152,7 @@ OmbProjCachedNumbers* OmbStereographic::init(const OmbGeodeticDatum& datum) cons
 }
 
 void OmbStereographic::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     const StereographicCachedNumbers& c = stereographic(cached);
     double sinChi, cosChi;
     c.conformal(p.y * radiansPerDegree, sinChi, cosChi);
@@ -211,10 +212,12 @@ OmbProjCachedNumbers* OmbPolarStereographic::init(const OmbGeodeticDatum& datum)
 
 void OmbPolarStereographic::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
     const PolarCachedNumbers& c = polar(cached);
-    for (OmbPoint& p : points) polarForward(c, p);
+    for (OmbPoint& p : points)
+        if (projectable(p)) polarForward(c, p);
 }
 
 void OmbPolarStereographic::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     polarForward(polar(cached), p);
 }
 

@@ -262,10 +262,12 @@ OmbProjCachedNumbers* OmbTransverseMercator::init(const OmbGeodeticDatum& datum)
 
 void OmbTransverseMercator::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
     const TMCachedNumbers& c = numbers(cached);
-    for (OmbPoint& p : points) forward(c, p);
+    for (OmbPoint& p : points)
+        if (projectable(p)) forward(c, p);
 }
 
 void OmbTransverseMercator::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    checkLatitude(p);
     forward(numbers(cached), p);
 }
 

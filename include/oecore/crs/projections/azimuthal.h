@@ -78,7 +78,7 @@ public:
     void northPole(bool north);
     // 0 when not given; then scaleFactor applies.
     double standardParallel() const noexcept { return standardParallel_; }
-    void standardParallel(double degrees) { standardParallel_ = degrees; }
+    void standardParallel(double degrees) { standardParallel_ = latitudeParameter(degrees, "StandardParallel"); }
 
     using OmbProjection::project;
     using OmbProjection::unproject;

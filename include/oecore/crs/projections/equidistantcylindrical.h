@@ -17,7 +17,7 @@ public:
 
     // The parallel of true scale in x.
     double standardParallel() const noexcept { return standardParallel_; }
-    void standardParallel(double degrees) { standardParallel_ = degrees; }
+    void standardParallel(double degrees) { standardParallel_ = latitudeParameter(degrees, "StandardParallel"); }
 
     using OmbProjection::project;
     using OmbProjection::unproject;
@@ -49,7 +49,7 @@ public:
     void angleUnit(const OmbRef<OmbAngleUnit>& unit) { angleUnit_ = unit; }
     const OmbRef<OmbAngleUnit>& configuredAngleUnit() const noexcept { return angleUnit_; }
     double standardParallel() const noexcept { return standardParallel_; }
-    void standardParallel(double degrees) { standardParallel_ = degrees; }
+    void standardParallel(double degrees) { standardParallel_ = latitudeParameter(degrees, "StandardParallel"); }
 
     using OmbProjection::project;
     using OmbProjection::unproject;

@@ -20,7 +20,9 @@ public:
     double colatitudeConeAxis() const noexcept { return colatitudeConeAxis_; }
     void colatitudeConeAxis(double degrees) { colatitudeConeAxis_ = degrees; }
     double pseudoStandardParallel() const noexcept { return pseudoStandardParallel_; }
-    void pseudoStandardParallel(double degrees) { pseudoStandardParallel_ = degrees; }
+    void pseudoStandardParallel(double degrees) {
+        pseudoStandardParallel_ = latitudeParameter(degrees, "PseudoStandardParallel");
+    }
     // Easting and northing (the default), or westing and southing as
     // positive numbers (the classical Czech and Slovak grid).
     bool northOriented() const noexcept { return northOriented_; }

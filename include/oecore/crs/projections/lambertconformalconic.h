@@ -20,9 +20,9 @@ public:
     OmbLambertConformalConic2SP* clone() const override { return new OmbLambertConformalConic2SP(*this); }
 
     double standardParallel1() const noexcept { return standardParallel1_; }
-    void standardParallel1(double degrees) { standardParallel1_ = degrees; }
+    void standardParallel1(double degrees) { standardParallel1_ = latitudeParameter(degrees, "StandardParallel1"); }
     double standardParallel2() const noexcept { return standardParallel2_; }
-    void standardParallel2(double degrees) { standardParallel2_ = degrees; }
+    void standardParallel2(double degrees) { standardParallel2_ = latitudeParameter(degrees, "StandardParallel2"); }
 
     using OmbProjection::project;
     using OmbProjection::unproject;

@@ -42,9 +42,9 @@ class OmbAlbersEqualAreaConic : public OmbProjLibEvaluated<OmbProjection> {
 public:
     OmbAlbersEqualAreaConic* clone() const override { return new OmbAlbersEqualAreaConic(*this); }
     double standardParallel1() const noexcept { return standardParallel1_; }
-    void standardParallel1(double degrees) { standardParallel1_ = degrees; }
+    void standardParallel1(double degrees) { standardParallel1_ = latitudeParameter(degrees, "StandardParallel1"); }
     double standardParallel2() const noexcept { return standardParallel2_; }
-    void standardParallel2(double degrees) { standardParallel2_ = degrees; }
+    void standardParallel2(double degrees) { standardParallel2_ = latitudeParameter(degrees, "StandardParallel2"); }
     std::string definition(const OmbProjCachedNumbers& cached) const override;
     bool equivalent(const OmbProjection& other) const override;
 
