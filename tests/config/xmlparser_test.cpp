@@ -1,4 +1,5 @@
 #include <oecore/config/configuration.h>
+#include <oecore/config/strings.h>
 #include <oecore/config/xmlparser.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/log.h>
@@ -182,6 +183,15 @@ TEST(XmlParser, PathJoinsItsParts) {
     </TestShape.Label>
   </TestShape>)");
     EXPECT_EQ(publicObject<TestShape>(c, "P")->label, OmbString("data/harbour/quay.shp"));
+    // A list of texts is a class of its own: public, and cloned whole.
+    const auto lists = load(R"(<Strings Name="L" Public="true"><String>a</String><String>b c</String></Strings>)");
+    const auto list = publicObject<OmbStrings>(lists, "L");
+    ASSERT_TRUE(list);
+    const OmbRef<OmbStrings> copy(list->clone());
+    EXPECT_EQ(std::vector<OmbString>(copy->begin(), copy->end()), (std::vector<OmbString>{"a", "b c"}));
+    EXPECT_EQ(loadError(R"(<Strings><String>a</String><int>3</int></Strings>)"),
+              "The list item int cannot be inserted into the list Strings since it is of an incompatible type. Row 3, "
+              "Column 28.");
 }
 
 TEST(XmlParser, RegistryValuesComeFromTheRegistryFile) {
