@@ -1,25 +1,23 @@
 # omb answers --help, --version and info, and rejects unknown commands.
-function(expect args rc pattern)
+# Runs omb with standard input from a file (none when input is empty) and
+# checks its exit code and its output, then errors.
+function(expect_input args input rc pattern)
+  set(stdin)
+  if(input)
+    set(stdin INPUT_FILE ${input})
+  endif()
   execute_process(COMMAND ${CMAKE_COMMAND} -E env OMBRAVEL_ENGINE_MODULE_PATH=${MODULE_DIR} ${OMB} ${args}
-                  RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
+                  ${stdin} RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
   if(NOT got EQUAL rc)
-    message(FATAL_ERROR "omb ${args}: exit ${got}, expected ${rc}\n${out}${err}")
+    message(FATAL_ERROR "omb ${args} ${stdin}: exit ${got}, expected ${rc}\n${out}${err}")
   endif()
   if(NOT "${out}${err}" MATCHES "${pattern}")
-    message(FATAL_ERROR "omb ${args}: output does not match '${pattern}':\n${out}${err}")
+    message(FATAL_ERROR "omb ${args} ${stdin}: output does not match '${pattern}':\n${out}${err}")
   endif()
 endfunction()
 
-# The same with standard input read from a file; output, then errors.
-function(expect_input args input rc pattern)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env OMBRAVEL_ENGINE_MODULE_PATH=${MODULE_DIR} ${OMB} ${args}
-                  INPUT_FILE ${input} RESULT_VARIABLE got OUTPUT_VARIABLE out ERROR_VARIABLE err)
-  if(NOT got EQUAL rc)
-    message(FATAL_ERROR "omb ${args} < ${input}: exit ${got}, expected ${rc}\n${out}${err}")
-  endif()
-  if(NOT "${out}${err}" MATCHES "${pattern}")
-    message(FATAL_ERROR "omb ${args} < ${input}: output does not match '${pattern}':\n${out}${err}")
-  endif()
+function(expect args rc pattern)
+  expect_input("${args}" "" ${rc} "${pattern}")
 endfunction()
 
 expect("--help" 0 "Usage: omb")
