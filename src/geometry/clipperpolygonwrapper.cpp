@@ -1,4 +1,5 @@
 #include <oecore/core/exception.h>
+#include <oecore/core/stringbuilder.h>
 #include <oecore/geometry/clipperpolygonwrapper.h>
 #include <oecore/geometry/geometryvisitor.h>
 
@@ -40,6 +41,13 @@ private:
     OmbPoint centre_;
     double factor_;
 };
+
+// A number for a message: 1e+300, not three hundred digits.
+OmbString shortest(double value) {
+    OmbStringBuilder text;
+    text << OmbFormat::real(value);
+    return text.str();
+}
 
 bool finite(const OmbPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
 
@@ -131,15 +139,19 @@ OmbPointArray clipRing(const OmbPointArray& points, const OmbRect& r) {
 // reach beyond it are cut to it first.
 class Converter {
 public:
+    // Without coordinates beyond, the scale spans just the input (and the
+    // margin), as fine as it can be; with them, the working range.
     Converter(const Extent& extent, double margin)
-        : scale_(extent.workingRange(margin), 0), range_(extent.workingRange(margin)), cut_(extent.reachesBeyond) {}
+        : range_(extent.workingRange(margin)),
+          cut_(extent.reachesBeyond),
+          scale_(cut_ ? range_ : extent.bounds, cut_ ? 0 : margin) {}
     Path ring(const OmbPointArray& points) const { return pathOf(cut_ ? clipRing(points, range_) : points); }
     // Lines and points are buffered whole: a part of them cut off would
     // change the answer, so one reaching beyond is refused.
     Path line(const OmbPointArray& points) const {
         for (const OmbPoint& p : points)
             if (finite(p) && !ordinary(p))
-                OMB_THROW(RangeError, OmbString(std::to_string(std::max(std::fabs(p.x), std::fabs(p.y)))),
+                OMB_THROW(RangeError, shortest(std::max(std::fabs(p.x), std::fabs(p.y))),
                           "a coordinate of a line or point to buffer", "at most 1e15 in size");
         return pathOf(points);
     }
@@ -154,9 +166,9 @@ private:
         return path;
     }
 
-    Scale scale_;
     OmbRect range_;
     bool cut_;
+    Scale scale_;
 };
 
 // The rings of every polygon in the geometry: outlines turning one way,
@@ -236,8 +248,7 @@ OmbRef<OmbMultiPolygonGeometry> OmbClipperPolygonWrapper::combine(OmbPolygonOper
 OmbRef<OmbMultiPolygonGeometry> OmbClipperPolygonWrapper::buffer(const OmbGeometry& geometry, double distance,
                                                                  int segmentsPerCircle) {
     if (!std::isfinite(distance) || std::fabs(distance) > largestCoordinate)
-        OMB_THROW(RangeError, OmbString(std::to_string(distance)), "the distance of a buffer zone",
-                  "a finite number of at most 1e15");
+        OMB_THROW(RangeError, shortest(distance), "the distance of a buffer zone", "a finite number of at most 1e15");
     Extent extent;
     extent.add(geometry);
     const Converter converter(extent, distance);
