@@ -104,11 +104,20 @@ expect("transform;--from;urn:ogc:def:crs:EPSG::3857;--to;epsg:4326;10018754.1713
 expect("transform;--from;epsg:1999;--to;epsg:4326;1;2" 1 "should be between 2000 and 5999")
 expect("transform;--from;epsg:4326;1;2" 2 "transform takes --from CRS --to CRS")
 # Latitudes beyond the poles are refused; on standard input the line says
-# so and the others come through.
+# so, gets a marker, and the others come through in order.
 expect("transform;--from;epsg:4326;--to;epsg:32633;15;95" 1 "Value \"95\" is out of range in the latitude")
-file(WRITE ${px_dir}/points.txt "15 50\n15 95\n\nnot a point\n16 50")
+file(WRITE ${px_dir}/points.txt "15 50\n15 95\n\n# harbour\nnot a point\n16 50")
 expect_input("transform;--from;epsg:4326;--to;epsg:32633" ${px_dir}/points.txt 1
-             "^500000\\.0000 5538630\\.70[0-9][0-9] 0\\.0000\n\\* \\* \\*\n571666\\.44[0-9][0-9] 5539109\\.81[0-9][0-9] 0\\.0000\nomb: line 2: Value \"95\"[^\n]*\nomb: line 4: 'not a point' is not X Y \\[Z\\]\n$")
+             "^500000\\.0000 5538630\\.70[0-9][0-9] 0\\.0000\n\\* \\* \\*\n\n# harbour\n\\* \\* \\*\n571666\\.44[0-9][0-9] 5539109\\.81[0-9][0-9] 0\\.0000\nomb: line 2: Value \"95\"[^\n]*\nomb: line 5: 'not a point' is not X Y \\[Z\\]\n$")
+# The options cs2cs users know: number formats, other columns, latitude first.
+file(WRITE ${px_dir}/named.txt "50 15 pier 4\n")
+expect_input("transform;--from;epsg:4326;--to;epsg:32633;-r;--columns;-f;%.2f" ${px_dir}/named.txt 0
+             "^500000\\.00 5538630\\.70 0\\.00 pier 4\n$")
+expect_input("transform;--from;epsg:4326;--to;epsg:32633;-r;--precision;1" ${px_dir}/named.txt 0
+             "^500000\\.0 5538630\\.7 0\\.0\n$")
+expect("transform;--from;epsg:4326;--to;epsg:32633;-f;%.3e;15;50" 0 "^5\\.000e\\+05 5\\.539e\\+06 0\\.000e\\+00\n$")
+expect("transform;--from;epsg:4326;--to;epsg:32633;-f;%d;15;50" 2 "-f takes %\\[width\\]\\[\\.precision\\]f, e or g, not '%d'")
+expect("transform;--from;epsg:4326;--to;epsg:32633;--precision;-1;15;50" 2 "--precision takes a whole number")
 expect("crs;epsg:2154" 0 "name: RGF93 v1 / Lambert-93\ncode: epsg:2154\nprojection: LCC_EPSG_2154 \\(LambertConformalConicProjection\\)")
 expect("crs;Crs.Wgs84MercatorWeb" 0 "PROJCS\\[\"WGS 84 / Pseudo-Mercator\"")
 
@@ -125,3 +134,13 @@ expect("mgrs;10;60;--zone;20" 1 "^omb: Crs.FormatMgrs\\(\\)\\. Failed to format 
 expect("mgrs;1000;0" 1 "longitudes go from -999.5 to 999.5")
 expect("mgrs;10;60;--digits;2.5" 2 "--digits and --zone take whole numbers")
 expect("mgrs;10;60;--scheme;al" 2 "--scheme takes old or new")
+expect("mgrs;59.91;10.75;-r;--digits;2" 0 "^32VNM94\n$")
+expect("mgrs;--parse;33V;33VUE" 0 "^15\\.000000000 60\\.000000000 -2\n12\\.450159937 58\\.165747712 0\n$")
+# One point or reference a line on standard input, like GeoConvert.
+file(WRITE ${px_dir}/grid.txt "10.75 59.91 Oslo\n\n1000 0\n10 60")
+expect_input("mgrs;--columns;--digits;4" ${px_dir}/grid.txt 1
+             "^32VNM9742 Oslo\n\n\\*\n32VNM5551\nomb: line 3: longitude 1000, latitude 0: longitudes go from")
+file(WRITE ${px_dir}/references.txt "33VUE\n33VUE123\n")
+expect_input("mgrs;--parse;--precision;3" ${px_dir}/references.txt 1
+             "^12\\.450 58\\.166 0\n\\* \\* \\*\nomb: line 2: Crs\\.ParseMgrs\\(\\)")
+expect("mgrs;--parse;--columns" 2 "--columns for points only")

@@ -1,17 +1,16 @@
 #include "crscommands.h"
 
+#include "linestream.h"
+
 #include <oecore/oecore.h>
 
-#include <charconv>
+#include <unistd.h>
+
 #include <cmath>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 
-namespace {
-
-// A system by its description on the command line (see omb --help).
 OmbRef<OmbCrs> findCrs(const std::string& text, bool lenient) {
     const OmbDatumShiftChoice choice = lenient ? OmbDatumShiftChoice::Lenient : OmbDatumShiftChoice::Conservative;
     if (!text.empty() && text[0] == '@') {
@@ -26,42 +25,129 @@ OmbRef<OmbCrs> findCrs(const std::string& text, bool lenient) {
     return OmbCrs::fromUrn(OmbString(text), choice);
 }
 
-bool readPoint(const std::string& line, OmbPoint& p) {
-    std::istringstream fields(line);
-    fields.imbue(std::locale::classic());
-    p = OmbPoint();
-    if (!(fields >> p.x >> p.y)) return false;
-    fields >> p.z;
-    return true;
+std::string pointLine(const OmbPoint& p, int decimals) {
+    std::string line;
+    appendPoint(line, p, NumberFormat::decimals(decimals), NumberFormat::decimals(4));
+    line += '\n';
+    return line;
 }
 
-void printPoint(const OmbPoint& p, bool degrees) { std::cout << pointLine(p, degrees ? 9 : 4); }
-
-// Appends a number with the given decimals, or in its shortest exact form
-// where fixed decimals would run to hundreds of digits.
-void appendNumber(std::string& out, double value, int decimals) {
-    char text[64];
-    constexpr double fixedLimit = 1e15;
-    const std::to_chars_result written =
-        std::fabs(value) < fixedLimit || !std::isfinite(value)
-            ? std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals)
-            : std::to_chars(text, text + sizeof text, value);
-    out.append(text, written.ptr);
-}
+namespace {
 
 bool isLongLat(const OmbCrs& crs) { return dynamic_cast<const OmbLoLa*>(crs.projection().get()) != nullptr; }
 
+bool finiteXY(const OmbPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// Lines of points converted a batch at a time through the array form. A
+// point the batch leaves without finite coordinates, or every point of a
+// batch that fails as a whole, is converted again alone, which says why
+// it cannot be.
+class TransformBatch {
+public:
+    static constexpr std::size_t capacity = 4096;
+
+    TransformBatch(const OmbRef<OmbCrs>& from, const OmbRef<OmbCrs>& to, const StreamOptions& options,
+                   ResultLines& results)
+        : from_(from), to_(to), options_(options), results_(results) {}
+
+    bool full() const noexcept { return lines_.size() >= capacity; }
+    void add(std::string_view line, std::size_t number);
+    // Converts the points and writes every line; the batch is empty after.
+    void write();
+
+private:
+    enum class Kind { PassThrough, Point, NotAPoint };
+    // A line with its text in text_: the whole line, or a point's other
+    // columns.
+    struct Line {
+        Kind kind;
+        std::size_t number;
+        std::size_t textStart;
+        std::size_t textEnd;
+    };
+
+    void writePoint(const Line& line, const OmbPoint& source, const OmbPoint& converted, bool convertedTogether);
+    std::string_view textOf(const Line& line) const {
+        return std::string_view(text_).substr(line.textStart, line.textEnd - line.textStart);
+    }
+
+    OmbRef<OmbCrs> from_, to_;
+    const StreamOptions& options_;
+    ResultLines& results_;
+    std::vector<Line> lines_;
+    std::string text_;
+    OmbPointArray points_;
+};
+
+void TransformBatch::add(std::string_view line, std::size_t number) {
+    Kind kind = Kind::PassThrough;
+    std::string_view kept = line;
+    if (!passesThrough(line)) {
+        OmbPoint p;
+        std::string_view rest;
+        kind = readCoordinates(line, options_.latitudeFirst, p, rest) ? Kind::Point : Kind::NotAPoint;
+        if (kind == Kind::Point) {
+            points_.push_back(p);
+            kept = options_.columns ? rest : std::string_view();
+        }
+    }
+    lines_.push_back({kind, number, text_.size(), text_.size() + kept.size()});
+    text_ += kept;
+}
+
+void TransformBatch::write() {
+    OmbPointArray converted = points_;
+    bool together = true;
+    try {
+        from_->projectTo(*to_, converted);
+    } catch (const OmbException&) {
+        together = false;
+    }
+    std::size_t point = 0;
+    for (const Line& line : lines_) {
+        switch (line.kind) {
+            case Kind::PassThrough: results_.passThrough(textOf(line)); break;
+            case Kind::NotAPoint:
+                results_.failed(line.number, "* * *", quoted(textOf(line)) + " is not X Y [Z]", {});
+                break;
+            case Kind::Point:
+                writePoint(line, points_[point], converted[point], together);
+                ++point;
+                break;
+        }
+    }
+    lines_.clear();
+    text_.clear();
+    points_.clear();
+}
+
+void TransformBatch::writePoint(const Line& line, const OmbPoint& source, const OmbPoint& converted,
+                                bool convertedTogether) {
+    OmbPoint p = converted;
+    if (!convertedTogether || !finiteXY(p)) {
+        p = source;
+        try {
+            from_->projectToAPI(to_, p);
+        } catch (const OmbException& e) {
+            results_.failed(line.number, "* * *", e.asString().view(), textOf(line));
+            return;
+        }
+    }
+    appendPoint(results_.text(), p, options_.xy, options_.z);
+    results_.done(textOf(line));
+}
+
 }  // namespace
 
-std::string pointLine(const OmbPoint& p, int decimals) {
-    std::string line;
-    appendNumber(line, p.x, decimals);
-    line += ' ';
-    appendNumber(line, p.y, decimals);
-    line += ' ';
-    appendNumber(line, p.z, 4);
-    line += '\n';
-    return line;
+int streamTransform(const OmbRef<OmbCrs>& from, const OmbRef<OmbCrs>& to, const StreamOptions& options,
+                    InputLines& input, ResultLines& results) {
+    TransformBatch batch(from, to, options, results);
+    for (std::string_view line; input.next(line);) {
+        batch.add(line, input.number());
+        if (batch.full()) batch.write();
+    }
+    batch.write();
+    return results.status();
 }
 
 int transformPoints(const Options& options) {
@@ -73,40 +159,29 @@ int transformPoints(const Options& options) {
     }
     const OmbRef<OmbCrs> from = findCrs(options.from, options.lenient);
     const OmbRef<OmbCrs> to = findCrs(options.to, options.lenient);
-    const bool degrees = isLongLat(*to);
-    if (!options.files.empty()) {
-        std::string line;
-        for (const std::string& word : options.files) line += word + " ";
-        OmbPoint p;
-        if (!readPoint(line, p)) {
-            std::cerr << "omb: '" << line << "' is not X Y [Z]\n";
-            return 2;
-        }
-        from->projectTo(*to, p);
-        printPoint(p, degrees);
-        return 0;
+    StreamOptions stream;
+    if (!streamOptions(options, isLongLat(*to) ? 9 : 4, stream)) return 2;
+    OutputBlocks out(STDOUT_FILENO);
+    if (options.files.empty()) {
+        InputLines input(STDIN_FILENO);
+        ResultLines results(out, std::cerr, stream.columns);
+        const int status = streamTransform(from, to, stream, input, results);
+        out.flush();
+        return status;
     }
-    int status = 0;
-    std::size_t number = 0;
-    for (std::string line; std::getline(std::cin, line);) {
-        ++number;
-        OmbPoint p;
-        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-        if (!readPoint(line, p)) {
-            std::cerr << "omb: line " << number << ": '" << line << "' is not X Y [Z]\n";
-            status = 1;
-            continue;
-        }
-        try {
-            from->projectTo(*to, p);
-            printPoint(p, degrees);
-        } catch (const OmbException& e) {
-            std::cout << "* * *\n";
-            std::cerr << "omb: line " << number << ": " << e.asString() << "\n";
-            status = 1;
-        }
+    std::string line;
+    for (const std::string& word : options.files) line += word + " ";
+    OmbPoint p;
+    std::string_view rest;
+    if (!readCoordinates(line, stream.latitudeFirst, p, rest) || !rest.empty()) {
+        std::cerr << "omb: '" << trimmed(line) << "' is not X Y [Z]\n";
+        return 2;
     }
-    return status;
+    from->projectToAPI(to, p);
+    appendPoint(out.text(), p, stream.xy, stream.z);
+    out.text() += '\n';
+    out.flush();
+    return 0;
 }
 
 // What the catalogue says of where a catalogued system may be used.
@@ -157,74 +232,5 @@ int describeCrs(const Options& options) {
     } catch (const OmbXUnsupportedProjection&) {
         std::cout << "(no well-known text: it has no method for this projection)\n";
     }
-    return 0;
-}
-
-namespace {
-
-// A whole number or a decimal one, nothing after it.
-bool readNumber(const std::string& text, double& value) {
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    return static_cast<bool>(in >> value) && (in >> std::ws).eof();
-}
-
-// --datum: a predefined datum, or the datum of a system; WGS 84 without.
-OmbRef<OmbGeodeticDatum> findDatum(const Options& options) {
-    if (options.datum.empty()) return OmbGeodeticDatum::wgs84();
-    if (OmbRef<OmbGeodeticDatum> predefined =
-            omb_dynamic_cast<OmbGeodeticDatum>(OmbRuntime::getPredefinedObject(OmbString(options.datum))))
-        return predefined;
-    return findCrs(options.datum, options.lenient)->geodeticDatum();
-}
-
-int parseGridReference(const Options& options, const OmbRef<OmbGeodeticDatum>& datum, OmbMgrsLetteringScheme scheme) {
-    const OmbPoint p = OmbCrs::parseMgrs(datum, scheme, OmbString(options.reference));
-    char line[96];
-    std::snprintf(line, sizeof line, "%.9f %.9f %d\n", p.x, p.y, int(p.z));
-    std::cout << line;
-    return 0;
-}
-
-}  // namespace
-
-int gridReference(const Options& options) {
-    const char* usage = "omb: mgrs takes LON LAT or --parse REFERENCE; see 'omb --help'\n";
-    if (!options.scheme.empty() && options.scheme != "old" && options.scheme != "new") {
-        std::cerr << "omb: --scheme takes old or new, not '" << options.scheme << "'\n";
-        return 2;
-    }
-    const OmbMgrsLetteringScheme scheme =
-        options.scheme == "old" ? OmbMgrsLetteringScheme::MgrsOld : OmbMgrsLetteringScheme::MgrsNew;
-    if (!options.reference.empty()) {
-        if (!options.files.empty()) {
-            std::cerr << usage;
-            return 2;
-        }
-        return parseGridReference(options, findDatum(options), scheme);
-    }
-    OmbPoint p;
-    double digits = 10, zone = 0;
-    if (options.files.size() != 2 || !readNumber(options.files[0], p.x) || !readNumber(options.files[1], p.y)) {
-        std::cerr << usage;
-        return 2;
-    }
-    const auto whole = [](const std::string& text, double& value) {
-        return text.empty() || (readNumber(text, value) && value == std::trunc(value) && std::fabs(value) < 1000);
-    };
-    if (!whole(options.digits, digits) || !whole(options.zone, zone)) {
-        std::cerr << "omb: --digits and --zone take whole numbers\n";
-        return 2;
-    }
-    const OmbRef<OmbGeodeticDatum> datum = findDatum(options);
-    const OmbString text = options.zone.empty()
-                               ? OmbCrs::formatMgrs(datum, scheme, options.spaces, int(digits), p)
-                               : OmbCrs::formatMgrs(datum, scheme, options.spaces, int(digits), p, int(zone));
-    if (text.empty()) {
-        std::cerr << "omb: longitude " << options.files[0] << ", latitude " << options.files[1]
-                  << ": longitudes go from -999.5 to 999.5, latitudes from -90 to 90\n";
-        return 1;
-    }
-    std::cout << text << "\n";
     return 0;
 }

@@ -1,5 +1,6 @@
 // omb: the OECore command-line tool.
 #include "crscommands.h"
+#include "mgrscommand.h"
 
 #include <oecore/oecore.h>
 
@@ -38,20 +39,29 @@ void printHelp(std::ostream& out) {
            "  unproject FILE.px PROJECTION DATUM X,Y[,Z]...\n"
            "                         the reverse: projected points back to degrees\n"
            "  transform --from CRS --to CRS [X Y [Z]]\n"
-           "                         transform a point, or one 'X Y [Z]' line at a time from standard\n"
-           "                         input (x is longitude in long/lat systems)\n"
+           "                         transform a point, or the 'X Y [Z]' lines of standard input (x is\n"
+           "                         longitude in long/lat systems); blank lines and # comments pass\n"
+           "                         through, a line that fails gives '* * *' and a message\n"
            "  crs CRS                describe a coordinate reference system\n"
            "  mgrs LON LAT [--digits N] [--datum DATUM] [--scheme old] [--zone Z] [--spaces]\n"
            "                         the MGRS reference of a point: N digits in all (0 to 16 even, 10 by\n"
            "                         default; -2 for the grid zone alone), the AL lettering with\n"
            "                         --scheme old, a UTM zone 1 to 60 or 90 / -90 for UPS\n"
-           "  mgrs --parse REFERENCE [--datum DATUM] [--scheme old]\n"
+           "  mgrs --parse REFERENCE... [--datum DATUM] [--scheme old]\n"
            "                         the centre of the cell a reference names: longitude, latitude and\n"
            "                         its number of digits (-2 for a grid zone designator alone)\n"
+           "                         Without LON LAT or REFERENCE, mgrs reads one a line from standard\n"
+           "                         input, like transform; a line that fails gives '*'.\n"
            "\n"
            "CRS: epsg:NNNN, esri:NNNNNN, crs:84, an OGC URN (urn:ogc:def:crs:EPSG::4326), a predefined\n"
            "name (Crs.Wgs84LongLat, Crs.Wgs84Utm33N) or @FILE with well-known text.\n"
            "DATUM: Datums.Wgs84 (the default), or a CRS whose datum is meant (epsg:4267).\n"
+           "\n"
+           "Options of transform and mgrs:\n"
+           "  -f FORMAT          write coordinates as %[width][.precision]f, e or g (like cs2cs)\n"
+           "  --precision N      write coordinates with N decimals (default 9 for degrees, else 4)\n"
+           "  --columns          pass the rest of each input line through after the result\n"
+           "  -r                 read latitude before longitude (y before x)\n"
            "\n"
            "Options:\n"
            "  --param KEY=VALUE  a configuration parameter for ConfigurationParameter (repeatable)\n"
@@ -84,9 +94,12 @@ const std::map<std::string, std::string Options::*> valueOptions = {
     {"--from", &Options::from},        {"--to", &Options::to},
     {"--digits", &Options::digits},    {"--datum", &Options::datum},
     {"--scheme", &Options::scheme},    {"--zone", &Options::zone},
-    {"--parse", &Options::reference}};
+    {"-f", &Options::format},          {"--precision", &Options::precision}};
 const std::map<std::string, bool Options::*> flagOptions = {{"--lenient", &Options::lenient},
-                                                            {"--spaces", &Options::spaces}};
+                                                            {"--spaces", &Options::spaces},
+                                                            {"--parse", &Options::parseReferences},
+                                                            {"--columns", &Options::columns},
+                                                            {"-r", &Options::latitudeFirst}};
 
 // Returns false, having said why, when the arguments do not parse.
 bool parse(int argc, char** argv, Options& options) {
