@@ -4,6 +4,7 @@
 #include <oecore/version.h>
 
 #include <oecore/core/abort.h>
+#include <oecore/core/performancecounter.h>
 #include <oecore/core/cachable.h>
 #include <oecore/core/cache.h>
 #include <oecore/core/cacheref.h>
@@ -109,5 +110,19 @@
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>
 #include <oecore/data/spatialindex.h>
+#include <oecore/ops/geoholder.h>
+#include <oecore/ops/layerinfo.h>
+#include <oecore/ops/levelofdetailop.h>
+#include <oecore/ops/operator.h>
+#include <oecore/ops/operatorinputs.h>
+#include <oecore/ops/projectop.h>
+#include <oecore/ops/rasterops.h>
+#include <oecore/ops/readop.h>
+#include <oecore/ops/rectclipop.h>
+#include <oecore/ops/renderop.h>
+#include <oecore/ops/splitop.h>
+#include <oecore/ops/spyop.h>
+#include <oecore/ops/switchop.h>
+#include <oecore/ops/visualizerbase.h>
 #include <oecore/rstartree/boxquantizer.h>
 #include <oecore/rstartree/rstartree.h>

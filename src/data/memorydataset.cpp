@@ -164,8 +164,59 @@ void OmbMemoryDataSet::scan(const OmbRect& rect, const OmbRef<OmbQuery>& query, 
 
 // A pass over the features (or the listed ones), copying each hit: the
 // result never shares feature objects with the data set.
+// The features of an area, copied one at a time as they are read. Each
+// step takes the data set's lock and looks the next feature up after the
+// last one delivered, so edits between steps are seen (a feature changed
+// while the result is read comes as it is when reached) and the result
+// holds no more than its place, however many features the area has.
+class OmbMemoryDataSet::Cursor : public OmbQueryResult {
+public:
+    Cursor(OmbRef<OmbMemoryDataSet> dataSet, const OmbRect& rect, const OmbRect& skip, OmbRef<OmbQuery> query)
+        : dataSet_(std::move(dataSet)), rect_(rect), skip_(skip), query_(std::move(query)) {}
+    OmbRef<OmbFeature> getNext() override {
+        if (!dataSet_) return {};
+        OmbRef<OmbFeature> next = dataSet_->nextInArea(after_, rect_, skip_, query_);
+        if (!next) dataSet_ = OmbRef<OmbMemoryDataSet>();
+        return next;
+    }
+
+private:
+    OmbRef<OmbMemoryDataSet> dataSet_;
+    OmbRect rect_;
+    OmbRect skip_;
+    OmbRef<OmbQuery> query_;
+    std::uint64_t after_ = 0;
+};
+
+OmbRef<OmbFeature> OmbMemoryDataSet::nextInArea(std::uint64_t& after, const OmbRect& rect, const OmbRect& skip,
+                                                const OmbRef<OmbQuery>& query) {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    for (auto it = features_.upper_bound(after); it != features_.end(); ++it) {
+        const Entry& entry = it->second;
+        if (!entry.bounds.overlap(rect) || (!skip.isInvalid() && entry.bounds.overlap(skip))) continue;
+        if (query && (!query->match(*entry.feature) || !query->testId(entry.feature->iid()))) continue;
+        after = it->first;
+        return OmbRef<OmbFeature>(entry.feature->clone());
+    }
+    return {};
+}
+
+OmbRef<OmbQueryResult> OmbMemoryDataSet::queryAtomic(const OmbLayerInfo* layerInfo, const OmbRect& rect,
+                                                     const OmbRect& extended, const OmbRef<OmbQuery>& query) {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    OmbRef<OmbQueryResultSuperSet> both(new OmbQueryResultSuperSet);
+    both->addQueryResult(this->query(layerInfo, rect, query));
+    if (!extended.isInvalid() && (query == nullptr || query->readsAnything()))
+        both->addQueryResult(OmbRef<OmbQueryResult>(new Cursor(OmbRef<OmbMemoryDataSet>(this), extended, rect, query)));
+    return both;
+}
+
 OmbRef<OmbQueryResult> OmbMemoryDataSet::doQuery(const OmbLayerInfo*, const OmbRect& rect,
                                                  const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) {
+    if (!ids || ids->empty()) {
+        if (query && !query->readsAnything()) return OmbRef<OmbQueryResult>(new OmbSimpleResult);
+        return OmbRef<OmbQueryResult>(new Cursor(OmbRef<OmbMemoryDataSet>(this), rect, OmbRect::invalid(), query));
+    }
     std::vector<OmbRef<OmbFeature>> hits;
     scan(rect, query, ids, [&hits](const OmbFeature& f) { hits.emplace_back(f.clone()); });
     return OmbRef<OmbQueryResult>(new OmbMemoryDataSetResult(hits));

@@ -246,7 +246,7 @@ OmbRef<OmbMultiPolygonGeometry> OmbClipperPolygonWrapper::combine(OmbPolygonOper
 }
 
 OmbRef<OmbMultiPolygonGeometry> OmbClipperPolygonWrapper::buffer(const OmbGeometry& geometry, double distance,
-                                                                 int segmentsPerCircle) {
+                                                                 int segmentsPerCircle, OmbBufferEnd ends) {
     if (!std::isfinite(distance) || std::fabs(distance) > largestCoordinate)
         OMB_THROW(RangeError, shortest(distance), "the distance of a buffer zone", "a finite number of at most 1e15");
     Extent extent;
@@ -258,20 +258,27 @@ OmbRef<OmbMultiPolygonGeometry> OmbClipperPolygonWrapper::buffer(const OmbGeomet
     Paths rings;
     addPolygonRings(geometry, converter, rings);
     offset.AddPaths(rings, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
-    // Lines and points: round ends, closed lines as loops.
+    // Lines and points with the ends asked for, closed lines as loops.
+    const ClipperLib::EndType lineEnd = ends == OmbBufferEnd::Flat     ? ClipperLib::etOpenButt
+                                        : ends == OmbBufferEnd::Square ? ClipperLib::etOpenSquare
+                                                                       : ClipperLib::etOpenRound;
+    const ClipperLib::EndType pointEnd =
+        ends == OmbBufferEnd::Square ? ClipperLib::etOpenSquare : ClipperLib::etOpenRound;
     struct Collector : OmbGeometryVisitor {
         const Converter& converter;
         ClipperLib::ClipperOffset& offset;
-        Collector(const Converter& c, ClipperLib::ClipperOffset& o) : converter(c), offset(o) {}
+        ClipperLib::EndType lineEnd, pointEnd;
+        Collector(const Converter& c, ClipperLib::ClipperOffset& o, ClipperLib::EndType l, ClipperLib::EndType p)
+            : converter(c), offset(o), lineEnd(l), pointEnd(p) {}
         void visit(const OmbLineGeometry& line) override {
             offset.AddPath(converter.line(line.points()), ClipperLib::jtRound,
-                           line.closed() ? ClipperLib::etClosedLine : ClipperLib::etOpenRound);
+                           line.closed() ? ClipperLib::etClosedLine : lineEnd);
         }
         void visit(const OmbPointGeometry& point) override {
-            offset.AddPath(converter.line(OmbPointArray{point.point()}), ClipperLib::jtRound, ClipperLib::etOpenRound);
+            offset.AddPath(converter.line(OmbPointArray{point.point()}), ClipperLib::jtRound, pointEnd);
         }
         using OmbGeometryVisitor::visit;
-    } collector(converter, offset);
+    } collector(converter, offset, lineEnd, pointEnd);
     geometry.applyVisitor(collector);
     ClipperLib::PolyTree tree;
     offset.Execute(tree, delta);

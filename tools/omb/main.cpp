@@ -1,5 +1,6 @@
 // omb: the OECore command-line tool.
 #include "crscommands.h"
+#include "featurecommand.h"
 #include "mgrscommand.h"
 
 #include <oecore/oecore.h>
@@ -43,6 +44,13 @@ void printHelp(std::ostream& out) {
            "                         longitude in long/lat systems); blank lines and # comments pass\n"
            "                         through, a line that fails gives '* * *' and a message\n"
            "  crs CRS                describe a coordinate reference system\n"
+           "  features FILE.px NAME [--area XMIN,YMIN,XMAX,YMAX] [--crs CRS] [--scale S] [--limit N]\n"
+           "           [--extended-area XMIN,YMIN,XMAX,YMAX] [--pixel-size W,H] [--selection DSID:GOID,...]\n"
+           "           [--wkt]\n"
+           "                         prepare the public operator NAME for that request (by default the\n"
+           "                         system of its first data set, its data's bounds, 1024 pixels wide\n"
+           "                         at 96 dpi) and print each feature it yields: id, geometry type,\n"
+           "                         point count, attributes, with --wkt its well-known text\n"
            "  mgrs LON LAT [--digits N] [--datum DATUM] [--scheme old] [--zone Z] [--spaces]\n"
            "                         the MGRS reference of a point: N digits in all (0 to 16 even, 10 by\n"
            "                         default; -2 for the grid zone alone), the AL lettering with\n"
@@ -89,12 +97,23 @@ void printClasses(std::ostream& out) {
 
 // The options that take a value, and where it goes; --param has its own
 // form.
-const std::map<std::string, std::string Options::*> valueOptions = {
-    {"--log-file", &Options::logFile}, {"--log-level", &Options::logLevel},
-    {"--from", &Options::from},        {"--to", &Options::to},
-    {"--digits", &Options::digits},    {"--datum", &Options::datum},
-    {"--scheme", &Options::scheme},    {"--zone", &Options::zone},
-    {"-f", &Options::format},          {"--precision", &Options::precision}};
+const std::map<std::string, std::string Options::*> valueOptions = {{"--log-file", &Options::logFile},
+                                                                    {"--log-level", &Options::logLevel},
+                                                                    {"--from", &Options::from},
+                                                                    {"--to", &Options::to},
+                                                                    {"--digits", &Options::digits},
+                                                                    {"--datum", &Options::datum},
+                                                                    {"--scheme", &Options::scheme},
+                                                                    {"--zone", &Options::zone},
+                                                                    {"-f", &Options::format},
+                                                                    {"--precision", &Options::precision},
+                                                                    {"--area", &Options::area},
+                                                                    {"--crs", &Options::crs},
+                                                                    {"--scale", &Options::scale},
+                                                                    {"--limit", &Options::limit},
+                                                                    {"--extended-area", &Options::extendedArea},
+                                                                    {"--pixel-size", &Options::pixelSize},
+                                                                    {"--selection", &Options::selection}};
 const std::map<std::string, bool Options::*> flagOptions = {{"--lenient", &Options::lenient},
                                                             {"--spaces", &Options::spaces},
                                                             {"--parse", &Options::parseReferences},
@@ -333,6 +352,7 @@ int run(const Options& options) {
     if (options.command == "transform") return transformPoints(options);
     if (options.command == "crs") return describeCrs(options);
     if (options.command == "mgrs") return gridReference(options);
+    if (options.command == "features") return printFeatures(options);
     if (options.command == "info" && options.files.empty()) {
         std::cout << "OECore " << OmbRuntime::version() << "\n";
         printClasses(std::cout);
@@ -362,7 +382,8 @@ int run(const Options& options) {
 // where in it the reader was when the error arose.
 std::string errorText(const Options& options, const OmbException& e) {
     const bool readsFile = options.command == "info" || options.command == "resave" || options.command == "datum" ||
-                           options.command == "project" || options.command == "unproject";
+                           options.command == "project" || options.command == "unproject" ||
+                           options.command == "features";
     if (!readsFile || options.files.empty()) return std::string(e.asString().view());
     const std::string& given = options.files[0];
     const OmbSourcePosition* at = e.sourcePosition();

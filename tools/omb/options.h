@@ -21,6 +21,15 @@ struct Options {
     std::string precision;  // --precision
     bool columns = false;
     bool latitudeFirst = false;  // -r
+    // omb features
+    std::string area;
+    std::string crs;
+    std::string scale;
+    std::string limit;
+    std::string extendedArea;
+    std::string pixelSize;
+    std::string selection;
+    bool wkt = false;
     // omb mgrs
     std::string digits;
     std::string datum;

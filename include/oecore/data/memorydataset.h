@@ -95,15 +95,28 @@ public:
     // A query under the lock.
     OmbRef<OmbQueryResult> queryAtomic(const OmbLayerInfo* layerInfo, const OmbRect& rect,
                                        const OmbRef<OmbQuery>& query);
+    // Both areas of a request in one result: the features of rect, then
+    // those of extended whose bounds do not reach rect (delivered already).
+    OmbRef<OmbQueryResult> queryAtomic(const OmbLayerInfo* layerInfo, const OmbRect& rect, const OmbRect& extended,
+                                       const OmbRef<OmbQuery>& query);
 
 protected:
     // The bounds of the features, or the user bounds when set.
     OmbRect doBounds() override;
+    // Without ids, a result that copies each feature as it is read (see
+    // Cursor), so that reading an area takes constant memory.
     OmbRef<OmbQueryResult> doQuery(const OmbLayerInfo* layerInfo, const OmbRect& rect, const OmbRef<OmbQuery>& query,
                                    const std::vector<OmbId>* ids) override;
     OmbRef<OmbFeature> doGetFeature(std::uint64_t goid) override;
 
 private:
+    class Cursor;
+    // A copy of the first feature after goid `after` whose bounds meet rect
+    // and not skip and that the query asks for, with after moved to it;
+    // null when none is left. Under the lock.
+    OmbRef<OmbFeature> nextInArea(std::uint64_t& after, const OmbRect& rect, const OmbRect& skip,
+                                  const OmbRef<OmbQuery>& query);
+
     struct Entry {
         OmbRef<OmbFeature> feature;
         OmbRect bounds;

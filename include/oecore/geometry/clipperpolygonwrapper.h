@@ -14,6 +14,9 @@
 #include <oecore/geometry/multigeometry.h>
 
 enum class OmbPolygonOperation { Intersection, Union, Difference, Xor };
+// How a buffer zone ends at the open ends of lines: a half circle, cut off
+// square at the end, or a square reaching distance past it.
+enum class OmbBufferEnd { Round, Flat, Square };
 
 class OmbClipperPolygonWrapper {
 public:
@@ -28,11 +31,13 @@ public:
     // with holes.
     static OmbRef<OmbMultiPolygonGeometry> combine(OmbPolygonOperation operation, const OmbGeometry& subject,
                                                    const OmbGeometry& clip);
-    // Everything within distance of the geometry: round caps and joins, arcs
+    // Everything within distance of the geometry: round joins, ends as asked
+    // (points are round unless Square), arcs
     // of segmentsPerCircle segments to the full circle (4 to
     // maximumSegmentsPerCircle; others are brought into that range). A
     // negative distance shrinks polygons; a distance that is not finite or
     // beyond largestCoordinate raises OmbXRangeError, and so do points and
     // lines reaching beyond it (polygons are cut as above).
-    static OmbRef<OmbMultiPolygonGeometry> buffer(const OmbGeometry& geometry, double distance, int segmentsPerCircle);
+    static OmbRef<OmbMultiPolygonGeometry> buffer(const OmbGeometry& geometry, double distance, int segmentsPerCircle,
+                                                  OmbBufferEnd ends = OmbBufferEnd::Round);
 };

@@ -1,0 +1,40 @@
+#include <oecore/core/exception.h>
+#include <oecore/ops/geoholder.h>
+
+#include <string>
+
+namespace {
+
+void checkIndex(std::size_t index, std::size_t limit) {
+    if (index >= limit)
+        OMB_THROW(RangeError, OmbString(std::to_string(index)), "a visualizer index of OmbGeoHolder",
+                  OmbString("below " + std::to_string(limit)));
+}
+
+}  // namespace
+
+const OmbRef<OmbFeature>& OmbGeoHolder::geoReadWrite() {
+    if (feature_ && feature_->isReadOnly()) feature_ = OmbRef<OmbFeature>(feature_->clone());
+    return feature_;
+}
+
+void OmbGeoHolder::insertVisualizer(std::size_t index, const OmbRef<OmbVisualizerBase>& visualizer) {
+    checkIndex(index, visualizers_.size() + 1);
+    visualizers_.insert(visualizers_.begin() + std::ptrdiff_t(index), visualizer);
+}
+
+void OmbGeoHolder::removeVisualizer(std::size_t index) {
+    checkIndex(index, visualizers_.size());
+    visualizers_.erase(visualizers_.begin() + std::ptrdiff_t(index));
+}
+
+const OmbRef<OmbVisualizerBase>& OmbGeoHolder::visualizer(std::size_t index) const {
+    checkIndex(index, visualizers_.size());
+    return visualizers_[index];
+}
+
+void OmbGeoHolder::clear() {
+    feature_ = OmbRef<OmbFeature>();
+    visualizers_.clear();
+    projParams_ = OmbRef<OmbProjectParams>();
+}
