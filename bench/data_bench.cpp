@@ -34,7 +34,7 @@ void MemoryDataSetQuery(benchmark::State& state) {
     for (auto _ : state) {
         const double x = place(random), y = place(random);
         const OmbRef<OmbQueryResult> result = set->query(nullptr, OmbRect(x, y, x + 10, y + 10), OmbRef<OmbQuery>());
-        hits += result->featureCount();
+        while (result->getNext()) ++hits;
     }
     state.counters["hits/query"] = benchmark::Counter(double(hits) / double(state.iterations()));
     state.SetItemsProcessed(state.iterations() * featureCount);

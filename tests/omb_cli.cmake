@@ -144,3 +144,36 @@ file(WRITE ${px_dir}/references.txt "33VUE\n33VUE123\n")
 expect_input("mgrs;--parse;--precision;3" ${px_dir}/references.txt 1
              "^12\\.450 58\\.166 0\n\\* \\* \\*\nomb: line 2: Crs\\.ParseMgrs\\(\\)")
 expect("mgrs;--parse;--columns" 2 "--columns for points only")
+
+# Features of a public operator: a read chain over a memory data set, and
+# the grid generator of the Operators module, loaded on demand.
+file(WRITE ${px_dir}/chain.px "<Configuration Namespace='Demo'>
+  <MemoryDataSet Name='Quays'>
+    <MemoryDataSet.Features><FeatureCollection>
+      <Feature><Feature.Crs><Crs Authority='epsg' AuthorityCode='4326'/></Feature.Crs>
+        <Feature.Geometry><LineGeometry Points='10.70 59.90; 10.76 59.91'/></Feature.Geometry>
+        <Feature.Attributes><AttributeSet><Attribute Key='name'><Attribute.Value><AttributeValue Value='Pipervika' Type='String'/></Attribute.Value></Attribute></AttributeSet></Feature.Attributes>
+      </Feature>
+      <Feature><Feature.Crs><Crs Authority='epsg' AuthorityCode='4326'/></Feature.Crs>
+        <Feature.Geometry><PointGeometry X='10.5' Y='59.5'/></Feature.Geometry>
+      </Feature>
+    </FeatureCollection></MemoryDataSet.Features>
+  </MemoryDataSet>
+  <RectangleClipOperator Name='Quays' Public='true'>
+    <RectangleClipOperator.Input>
+      <ProjectOperator><ProjectOperator.Input><ReadOperator DataSet='{ResourceReference Value=Quays}'/></ProjectOperator.Input></ProjectOperator>
+    </RectangleClipOperator.Input>
+  </RectangleClipOperator>
+  <GridGenerator Name='Grid' Public='true' Interval='10000'/>
+</Configuration>
+")
+expect("features;${px_dir}/chain.px;Quays" 0 "[0-9]+:1  line  2 points  name=Pipervika\n[0-9]+:2  point  1 points\n2 features in ")
+expect("features;${px_dir}/chain.px;Quays;--area;10.72,59.85,11,60;--wkt" 0
+       "line  2 points  name=Pipervika\n  LINESTRING \\(10\\.72 59\\.9033333333333[0-9]*, 10\\.76 59\\.91\\)\n1 features")
+expect("features;${px_dir}/chain.px;Quays;--crs;epsg:32632;--area;590000,6640000,600000,6650000" 0
+       "line  2 points  name=Pipervika\n1 features")
+expect("features;${px_dir}/chain.px;Grid;--area;10,59.8,10.3,60;--limit;3" 0
+       "^0:0  line  2 points  gridAxis=easting  gridValue=560000  gridLabel=6  gridZone=32  gridSquare=32VNM\n.*\n3 features")
+expect("features;${px_dir}/chain.px;Nowhere" 1 "chain\\.px: no public operator named 'Nowhere'")
+expect("features;${px_dir}/chain.px;Quays;--area;1,2" 2 "--area takes xmin,ymin,xmax,ymax")
+expect("features;${px_dir}/chain.px;Quays;--selection;1-2" 2 "--selection takes DSID:GOID")

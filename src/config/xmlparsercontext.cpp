@@ -369,6 +369,10 @@ void OmbXmlParserContext::loadPluginByName(const OmbString& name) {
     } else {
         plugin->instance = oecore::detail::loadPluginModule(name);
         plugin->instance->registerClasses(*this);
+        // The module's enumerations were described as it loaded.
+        for (const OmbEnumDescription* e : OmbEnumDescription::all())
+            if (converters_.find(e->typeName()) == converters_.end())
+                registerTypeConverter(e->typeName(), enumConverter(*e));
     }
     plugins_.push_back(std::move(plugin));
 }

@@ -179,6 +179,15 @@ public:
         if (!next) dataSet_ = OmbRef<OmbMemoryDataSet>();
         return next;
     }
+    // Counted afresh, without copies; 0 once the result is read.
+    std::int64_t featureCount() const override {
+        if (!dataSet_) return 0;
+        std::int64_t count = 0;
+        std::uint64_t after = 0;
+        const std::lock_guard<std::recursive_mutex> lock(dataSet_->lock_);
+        while (dataSet_->nextEntryInArea(after, rect_, skip_, query_)) ++count;
+        return count;
+    }
 
 private:
     OmbRef<OmbMemoryDataSet> dataSet_;
@@ -188,17 +197,23 @@ private:
     std::uint64_t after_ = 0;
 };
 
-OmbRef<OmbFeature> OmbMemoryDataSet::nextInArea(std::uint64_t& after, const OmbRect& rect, const OmbRect& skip,
-                                                const OmbRef<OmbQuery>& query) {
-    const std::lock_guard<std::recursive_mutex> lock(lock_);
+const OmbFeature* OmbMemoryDataSet::nextEntryInArea(std::uint64_t& after, const OmbRect& rect, const OmbRect& skip,
+                                                    const OmbRef<OmbQuery>& query) const {
     for (auto it = features_.upper_bound(after); it != features_.end(); ++it) {
         const Entry& entry = it->second;
         if (!entry.bounds.overlap(rect) || (!skip.isInvalid() && entry.bounds.overlap(skip))) continue;
         if (query && (!query->match(*entry.feature) || !query->testId(entry.feature->iid()))) continue;
         after = it->first;
-        return OmbRef<OmbFeature>(entry.feature->clone());
+        return entry.feature.get();
     }
-    return {};
+    return nullptr;
+}
+
+OmbRef<OmbFeature> OmbMemoryDataSet::nextInArea(std::uint64_t& after, const OmbRect& rect, const OmbRect& skip,
+                                                const OmbRef<OmbQuery>& query) {
+    const std::lock_guard<std::recursive_mutex> lock(lock_);
+    const OmbFeature* next = nextEntryInArea(after, rect, skip, query);
+    return next ? OmbRef<OmbFeature>(next->clone()) : OmbRef<OmbFeature>();
 }
 
 OmbRef<OmbQueryResult> OmbMemoryDataSet::queryAtomic(const OmbLayerInfo* layerInfo, const OmbRect& rect,

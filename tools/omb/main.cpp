@@ -114,11 +114,9 @@ const std::map<std::string, std::string Options::*> valueOptions = {{"--log-file
                                                                     {"--extended-area", &Options::extendedArea},
                                                                     {"--pixel-size", &Options::pixelSize},
                                                                     {"--selection", &Options::selection}};
-const std::map<std::string, bool Options::*> flagOptions = {{"--lenient", &Options::lenient},
-                                                            {"--spaces", &Options::spaces},
-                                                            {"--parse", &Options::parseReferences},
-                                                            {"--columns", &Options::columns},
-                                                            {"-r", &Options::latitudeFirst}};
+const std::map<std::string, bool Options::*> flagOptions = {
+    {"--lenient", &Options::lenient}, {"--spaces", &Options::spaces},  {"--parse", &Options::parseReferences},
+    {"--columns", &Options::columns}, {"-r", &Options::latitudeFirst}, {"--wkt", &Options::wkt}};
 
 // Returns false, having said why, when the arguments do not parse.
 bool parse(int argc, char** argv, Options& options) {

@@ -116,6 +116,9 @@ private:
     // null when none is left. Under the lock.
     OmbRef<OmbFeature> nextInArea(std::uint64_t& after, const OmbRect& rect, const OmbRect& skip,
                                   const OmbRef<OmbQuery>& query);
+    // The same, the stored feature itself; the caller holds the lock.
+    const OmbFeature* nextEntryInArea(std::uint64_t& after, const OmbRect& rect, const OmbRect& skip,
+                                      const OmbRef<OmbQuery>& query) const;
 
     struct Entry {
         OmbRef<OmbFeature> feature;
