@@ -148,7 +148,7 @@ expect("mgrs;--parse;--columns" 2 "--columns for points only")
 # Features of a public operator: a read chain over a memory data set, and
 # the grid generator of the Operators module, loaded on demand.
 file(WRITE ${px_dir}/chain.px "<Configuration Namespace='Demo'>
-  <MemoryDataSet Name='Quays'>
+  <MemoryDataSet Name='QuayData'>
     <MemoryDataSet.Features><FeatureCollection>
       <Feature><Feature.Crs><Crs Authority='epsg' AuthorityCode='4326'/></Feature.Crs>
         <Feature.Geometry><LineGeometry Points='10.70 59.90; 10.76 59.91'/></Feature.Geometry>
@@ -161,9 +161,10 @@ file(WRITE ${px_dir}/chain.px "<Configuration Namespace='Demo'>
   </MemoryDataSet>
   <RectangleClipOperator Name='Quays' Public='true'>
     <RectangleClipOperator.Input>
-      <ProjectOperator><ProjectOperator.Input><ReadOperator DataSet='{ResourceReference Value=Quays}'/></ProjectOperator.Input></ProjectOperator>
+      <ProjectOperator><ProjectOperator.Input><ReadOperator DataSet='{ResourceReference Value=QuayData}'/></ProjectOperator.Input></ProjectOperator>
     </RectangleClipOperator.Input>
   </RectangleClipOperator>
+  <ReadOperator Name='Raw' Public='true' DataSet='{ResourceReference Value=QuayData}'/>
   <GridGenerator Name='Grid' Public='true' Interval='10000'/>
 </Configuration>
 ")
@@ -174,6 +175,10 @@ expect("features;${px_dir}/chain.px;Quays;--crs;epsg:32632;--area;590000,6640000
        "line  2 points  name=Pipervika\n1 features")
 expect("features;${px_dir}/chain.px;Grid;--area;10,59.8,10.3,60;--limit;3" 0
        "^0:0  line  2 points  gridAxis=easting  gridValue=560000  gridLabel=6  gridZone=32  gridSquare=32VNM\n.*\n3 features")
+# The extended area adds the point; a selection keeps only what it names.
+expect("features;${px_dir}/chain.px;Raw;--area;10.6,59.8,11,60;--extended-area;10,59,11,60" 0
+       "name=Pipervika\n[0-9]+:2  point  1 points\n2 features")
+expect("features;${px_dir}/chain.px;Raw;--area;10,59,11,60;--selection;1:2" 0 "^1:2  point  1 points\n1 features")
 expect("features;${px_dir}/chain.px;Nowhere" 1 "chain\\.px: no public operator named 'Nowhere'")
 expect("features;${px_dir}/chain.px;Quays;--area;1,2" 2 "--area takes xmin,ymin,xmax,ymax")
 expect("features;${px_dir}/chain.px;Quays;--selection;1-2" 2 "--selection takes DSID:GOID")

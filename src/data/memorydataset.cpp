@@ -228,7 +228,9 @@ OmbRef<OmbQueryResult> OmbMemoryDataSet::queryAtomic(const OmbLayerInfo* layerIn
 
 OmbRef<OmbQueryResult> OmbMemoryDataSet::doQuery(const OmbLayerInfo*, const OmbRect& rect,
                                                  const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) {
-    if (!ids || ids->empty()) {
+    // A cursor keeps the data set alive; one that no reference holds (a
+    // data set on the stack or inside another object) answers at once.
+    if ((!ids || ids->empty()) && refCount() > 0) {
         if (query && !query->readsAnything()) return OmbRef<OmbQueryResult>(new OmbSimpleResult);
         return OmbRef<OmbQueryResult>(new Cursor(OmbRef<OmbMemoryDataSet>(this), rect, OmbRect::invalid(), query));
     }

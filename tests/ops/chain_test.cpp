@@ -80,6 +80,35 @@ TEST_F(Chains, ASplitTellsSelectionPassesFromFullOnes) {
     EXPECT_EQ(xsOf(drain(selected)), (std::vector<double>{2}));
 }
 
+TEST_F(Chains, ASplitRecoversFromAnErrorOrAnAbortHalfwayThroughAPull) {
+    // Without a data set the pull fails; the split's lock is free after.
+    OmbRef<OmbReadOp> read(new OmbReadOp);
+    OmbRef<OmbSplitOp> split(new OmbSplitOp(read));
+    OmbRef<OmbProjectOp> a(new OmbProjectOp(split)), b(new OmbProjectOp(split));
+    const auto info = request(OmbRect(0, 0, 10, 10));
+    a->prepare(info, {}, nullptr);
+    b->prepare(info, {}, nullptr);
+    OmbGeoHolder holder;
+    EXPECT_THROW(a->get(holder, nullptr), OmbXReadOpNoDataSet);
+    read->dataSet(pointSet({{1, 1}, {2, 2}}));
+    EXPECT_EQ(drain(b).size(), 2u);
+    // An abort while caching ends the pull; the next try reads it all.
+    a->prepare(request(OmbRect(0, 0, 5, 5)), {}, nullptr);
+    Omb_requestAbort(0);
+    EXPECT_THROW(a->get(holder, nullptr), OmbXAbort);
+    EXPECT_EQ(drain(a).size(), 2u);
+}
+
+TEST_F(Chains, AFeatureTurnsAboutAPoint) {
+    const auto line = lineSet({{{1, 0}, {2, 0}}})->features()->get(0);
+    OmbRef<OmbFeature> copy(line->clone());
+    OmbRectClipOp::rotateGeoObject(*copy, 90, OmbPoint(0, 0));
+    EXPECT_NEAR(copy->asLine()->points()[1].x, 0, 1e-12);
+    EXPECT_NEAR(copy->asLine()->points()[1].y, 2, 1e-12);
+    copy->markReadOnly();
+    EXPECT_THROW(OmbRectClipOp::rotateGeoObject(*copy, 90, OmbPoint(0, 0)), OmbXReadOnly);
+}
+
 // Counts the flushes that reach it.
 class FlushCounter : public OmbFunnelOp {
 public:

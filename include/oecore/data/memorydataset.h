@@ -104,7 +104,9 @@ protected:
     // The bounds of the features, or the user bounds when set.
     OmbRect doBounds() override;
     // Without ids, a result that copies each feature as it is read (see
-    // Cursor), so that reading an area takes constant memory.
+    // Cursor), so that reading an area takes constant memory; the result
+    // holds a reference to the data set. A data set that no reference holds
+    // copies the features at once.
     OmbRef<OmbQueryResult> doQuery(const OmbLayerInfo* layerInfo, const OmbRect& rect, const OmbRef<OmbQuery>& query,
                                    const std::vector<OmbId>* ids) override;
     OmbRef<OmbFeature> doGetFeature(std::uint64_t goid) override;
