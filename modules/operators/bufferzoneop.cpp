@@ -21,7 +21,7 @@ OMB_DESCRIBE_CLASS(OmbBufferZoneOp) {
 
 void OmbBufferZoneOp::doPrepare(const OmbRef<const OmbLayerInfo>& layerInfo, const OmbRef<Ids>& ids,
                                 const OmbEngineObject*) {
-    queued_.clear();
+    pieces_.clear();
     requiredInput().prepare(layerInfo, ids, this);
 }
 
@@ -35,13 +35,7 @@ double OmbBufferZoneOp::distanceFor(const OmbFeature& feature) const {
 }
 
 bool OmbBufferZoneOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
-    if (!queued_.empty()) {
-        holder.clear();
-        holder.geoObject(queued_.front());
-        for (const OmbRef<OmbVisualizerBase>& v : queuedVisualizers_) holder.addVisualizer(v);
-        queued_.pop_front();
-        return true;
-    }
+    if (pieces_.next(holder)) return true;
     while (requiredInput().get(holder, this)) {
         const OmbRef<OmbFeature> feature = holder.geoReadOnly();
         if (!feature || feature->isRaster() || feature->isMesh()) continue;
@@ -51,11 +45,7 @@ bool OmbBufferZoneOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
         for (std::size_t i = 0; i < zone->size(); ++i)
             parts.emplace_back(new OmbFeature(OmbRef<OmbGeometry>(zone->get(i)->clone()), feature->crs(),
                                               OmbRef<OmbAttributeSet>(feature->attributes()->clone()), feature->id()));
-        if (parts.empty()) continue;
-        holder.geoObject(parts.front());
-        queued_.assign(parts.begin() + 1, parts.end());
-        queuedVisualizers_ = holder.visualizers();
-        return true;
+        if (pieces_.start(holder, parts)) return true;
     }
     return false;
 }

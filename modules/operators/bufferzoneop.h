@@ -10,8 +10,6 @@
 #include <oecore/geometry/clipperpolygonwrapper.h>
 #include <oecore/ops/operatorinputs.h>
 
-#include <deque>
-
 enum class OmbBufferDistanceUnit : int { Meters = 0, Pixels = 1 };
 OMB_DESCRIBE_ENUM(OmbBufferDistanceUnit, "BufferDistanceUnit", {{"Meters", 0}, {"Pixels", 1}})
 OMB_DESCRIBE_ENUM(OmbBufferEnd, "BufferEnd", {{"Round", 0}, {"Flat", 1}, {"Square", 2}})
@@ -40,6 +38,5 @@ private:
     // The distance in the units of the feature's system.
     double distanceFor(const OmbFeature& feature) const;
 
-    std::deque<OmbRef<OmbFeature>> queued_;
-    std::vector<OmbRef<OmbVisualizerBase>> queuedVisualizers_;
+    OmbPieceQueue pieces_;
 };

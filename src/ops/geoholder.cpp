@@ -38,3 +38,28 @@ void OmbGeoHolder::clear() {
     visualizers_.clear();
     projParams_ = OmbRef<OmbProjectParams>();
 }
+
+bool OmbPieceQueue::start(OmbGeoHolder& holder, const std::vector<OmbRef<OmbFeature>>& pieces) {
+    if (pieces.empty()) return false;
+    holder.geoObject(pieces.front());
+    pieces_.assign(pieces.begin() + 1, pieces.end());
+    visualizers_ = holder.visualizers();
+    params_ = holder.projParams();
+    return true;
+}
+
+bool OmbPieceQueue::next(OmbGeoHolder& holder) {
+    if (pieces_.empty()) return false;
+    holder.clear();
+    holder.geoObject(pieces_.front());
+    for (const OmbRef<OmbVisualizerBase>& v : visualizers_) holder.addVisualizer(v);
+    holder.projParams(params_);
+    pieces_.pop_front();
+    return true;
+}
+
+void OmbPieceQueue::clear() {
+    pieces_.clear();
+    visualizers_.clear();
+    params_ = OmbRef<OmbProjectParams>();
+}

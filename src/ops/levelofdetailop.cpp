@@ -85,7 +85,7 @@ void OmbLevelOfDetailOp::doPrepare(const OmbRef<const OmbLayerInfo>& layerInfo, 
                                    const OmbEngineObject*) {
     checkInputs();
     stages_.clear();
-    queued_.clear();
+    pieces_.clear();
     stage_ = 0;
     const unsigned count = nrOfInputs();
     if (count == 0) return;
@@ -110,13 +110,7 @@ void OmbLevelOfDetailOp::doPrepare(const OmbRef<const OmbLayerInfo>& layerInfo, 
 }
 
 bool OmbLevelOfDetailOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
-    if (!queued_.empty()) {
-        holder.clear();
-        holder.geoObject(queued_.front());
-        for (const OmbRef<OmbVisualizerBase>& v : queuedVisualizers_) holder.addVisualizer(v);
-        queued_.pop_front();
-        return true;
-    }
+    if (pieces_.next(holder)) return true;
     for (; stage_ < stages_.size(); ++stage_) {
         const Stage& stage = stages_[stage_];
         while (getInputAt(stage.input)->get(holder, this)) {
@@ -128,11 +122,7 @@ bool OmbLevelOfDetailOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
                 bool clipped = false;
                 OmbRectClipOp::clipGeoObjectByRect(feature.get(), part, 0, name(), clipped, pieces, false);
             }
-            if (pieces.empty()) continue;
-            holder.geoObject(pieces.front());
-            queued_.assign(pieces.begin() + 1, pieces.end());
-            queuedVisualizers_ = holder.visualizers();
-            return true;
+            if (pieces_.start(holder, pieces)) return true;
         }
     }
     return false;

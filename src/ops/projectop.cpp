@@ -24,20 +24,13 @@ void OmbProjectOp::projectParameters(const OmbRef<OmbProjectParams>& params) {
 void OmbProjectOp::doPrepare(const OmbRef<const OmbLayerInfo>& layerInfo, const OmbRef<Ids>& ids,
                              const OmbEngineObject*) {
     target_ = layerInfo->crs;
-    queued_.clear();
+    pieces_.clear();
     skipped_ = 0;
     requiredInput().prepare(layerInfo, ids, this);
 }
 
 bool OmbProjectOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
-    if (!queued_.empty()) {
-        holder.clear();
-        holder.geoObject(queued_.front());
-        for (const OmbRef<OmbVisualizerBase>& v : queuedVisualizers_) holder.addVisualizer(v);
-        holder.projParams(params_);
-        queued_.pop_front();
-        return true;
-    }
+    if (pieces_.next(holder)) return true;
     while (requiredInput().get(holder, this)) {
         const OmbRef<OmbFeature>& source = holder.geoReadOnly();
         if (!source || !target_) return true;
@@ -51,11 +44,8 @@ bool OmbProjectOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
             }
             continue;
         }
-        holder.geoObject(converted.front());
         holder.projParams(params_);
-        queued_.assign(converted.begin() + 1, converted.end());
-        queuedVisualizers_ = holder.visualizers();
-        return true;
+        return pieces_.start(holder, converted);
     }
     return false;
 }

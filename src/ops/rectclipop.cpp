@@ -106,7 +106,7 @@ void OmbRectClipOp::rotateGeoObject(OmbFeature& feature, double angle, const Omb
 void OmbRectClipOp::doPrepare(const OmbRef<const OmbLayerInfo>& layerInfo, const OmbRef<Ids>& ids,
                               const OmbEngineObject*) {
     requiredInput().prepare(layerInfo, ids, this);
-    queued_.clear();
+    pieces_.clear();
     const OmbLayerInfo& info = *layerInfo;
     switch (rectangleSource) {
         case OmbRectangleSource::UpdateArea: clipRect_ = info.area; break;
@@ -126,14 +126,7 @@ bool OmbRectClipOp::rectangleFor(const OmbFeature& feature, OmbRect& out) const 
 }
 
 bool OmbRectClipOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
-    if (!queued_.empty()) {
-        holder.clear();
-        holder.geoObject(queued_.front());
-        for (const OmbRef<OmbVisualizerBase>& v : queuedVisualizers_) holder.addVisualizer(v);
-        holder.projParams(queuedParams_);
-        queued_.pop_front();
-        return true;
-    }
+    if (pieces_.next(holder)) return true;
     while (requiredInput().get(holder, this)) {
         if (clipRect_.isInvalid()) return true;
         OmbRef<OmbFeature> feature = holder.geoReadOnly();
@@ -142,12 +135,7 @@ bool OmbRectClipOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
         bool clipped = false;
         std::vector<OmbRef<OmbFeature>> pieces;
         clipGeoObjectByRect(feature.get(), rect, 0, name(), clipped, pieces, realignRasters);
-        if (pieces.empty()) continue;
-        holder.geoObject(pieces.front());
-        queued_.assign(pieces.begin() + 1, pieces.end());
-        queuedVisualizers_ = holder.visualizers();
-        queuedParams_ = holder.projParams();
-        return true;
+        if (pieces_.start(holder, pieces)) return true;
     }
     return false;
 }

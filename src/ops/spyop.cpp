@@ -31,17 +31,6 @@ std::ostream& operator<<(std::ostream& out, const OmbRect& r) {
     return out << r.xmin << " " << r.ymin << " " << r.xmax << " " << r.ymax;
 }
 
-const char* geometryName(const OmbFeature& feature) {
-    switch (feature.geoType()) {
-        case OmbGeometry::Point: return "point";
-        case OmbGeometry::Line: return "line";
-        case OmbGeometry::Polygon: return "polygon";
-        case OmbGeometry::Raster: return "raster";
-        case OmbGeometry::Mesh: return "mesh";
-        default: return "geometry";
-    }
-}
-
 }  // namespace
 
 OmbSpyOp::OmbSpyOp(const OmbSpyOp& other)
@@ -83,8 +72,8 @@ void OmbSpyOp::doPrepare(const OmbRef<const OmbLayerInfo>& layerInfo, const OmbR
 
 void OmbSpyOp::logFeature(const OmbFeature& feature) {
     const OmbPointArrayFacade facade = feature.points();
-    log_ << "feature " << feature.id().dsid << ":" << feature.id().goid << " " << geometryName(feature) << ", "
-         << facade.size() << " points\n";
+    log_ << "feature " << feature.id().dsid << ":" << feature.id().goid << " "
+         << OmbGeometry::typeAtomName(feature.geoType()) << ", " << facade.size() << " points\n";
     if (attributes && feature.attributes())
         for (OmbAttributeSet::Iterator it = feature.attributes()->iterator(); it.next();) {
             OmbAttributeValue text;

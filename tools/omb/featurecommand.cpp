@@ -136,20 +136,9 @@ OmbRef<OmbOperator::Ids> selection(const Options& options, bool& ok) {
     return ids;
 }
 
-const char* typeName(const OmbFeature& feature) {
-    switch (feature.geoType()) {
-        case OmbGeometry::Point: return "point";
-        case OmbGeometry::Line: return "line";
-        case OmbGeometry::Polygon: return "polygon";
-        case OmbGeometry::Raster: return "raster";
-        case OmbGeometry::Mesh: return "mesh";
-        default: return "geometry";
-    }
-}
-
 void appendFeature(std::string& out, const OmbFeature& feature, bool wkt) {
-    out += std::to_string(feature.id().dsid) + ":" + std::to_string(feature.id().goid) + "  " + typeName(feature) +
-           "  " + std::to_string(feature.points().size()) + " points";
+    out += std::to_string(feature.id().dsid) + ":" + std::to_string(feature.id().goid) + "  " +
+           OmbGeometry::typeAtomName(feature.geoType()) + "  " + std::to_string(feature.points().size()) + " points";
     if (const OmbRef<OmbAttributeSet>& attributes = feature.attributes())
         for (OmbAttributeSet::Iterator it = attributes->iterator(); it.next();) {
             if (it.key() == OmbAtom(OmbAttributeSet::geoTypeKey)) continue;

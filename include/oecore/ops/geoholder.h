@@ -7,6 +7,7 @@
 #include <oecore/geometry/projectparams.h>
 #include <oecore/ops/visualizerbase.h>
 
+#include <deque>
 #include <vector>
 
 class OmbGeoHolder {
@@ -37,4 +38,22 @@ private:
     OmbRef<OmbFeature> feature_;
     std::vector<OmbRef<OmbVisualizerBase>> visualizers_;
     OmbRef<OmbProjectParams> projParams_;
+};
+
+// The pieces an operator made of one item (cut, split or grown into
+// several features), handed out one a get with the visualizers and
+// parameters of the item they came from.
+class OmbPieceQueue {
+public:
+    // Puts the first piece into holder in place of its feature and keeps
+    // the rest; false, with holder untouched, when there are none.
+    bool start(OmbGeoHolder& holder, const std::vector<OmbRef<OmbFeature>>& pieces);
+    // The next kept piece into holder; false when none is left.
+    bool next(OmbGeoHolder& holder);
+    void clear();
+
+private:
+    std::deque<OmbRef<OmbFeature>> pieces_;
+    std::vector<OmbRef<OmbVisualizerBase>> visualizers_;
+    OmbRef<OmbProjectParams> params_;
 };

@@ -14,8 +14,6 @@
 #include <oecore/config/classdescription.h>
 #include <oecore/ops/operatorinputs.h>
 
-#include <deque>
-
 enum class OmbLevelOfDetailCriteria : int { Scale = 0, Coverage = 1 };
 OMB_DESCRIBE_ENUM(OmbLevelOfDetailCriteria, "LevelOfDetailCriteria", {{"Scale", 0}, {"Coverage", 1}})
 
@@ -59,6 +57,5 @@ private:
     std::vector<double> levels_;
     std::vector<Stage> stages_;
     std::size_t stage_ = 0;
-    std::deque<OmbRef<OmbFeature>> queued_;
-    std::vector<OmbRef<OmbVisualizerBase>> queuedVisualizers_;
+    OmbPieceQueue pieces_;
 };

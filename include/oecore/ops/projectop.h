@@ -8,8 +8,6 @@
 
 #include <oecore/ops/operatorinputs.h>
 
-#include <deque>
-
 class OmbProjectOp : public OmbUnaryOp {
     OMB_DECLARE_ENGINE_CLASS()
     OMB_DESCRIBED_MEMBERS()
@@ -35,7 +33,6 @@ protected:
 private:
     OmbRef<OmbProjectParams> params_;
     OmbRef<OmbCrs> target_;
-    std::deque<OmbRef<OmbFeature>> queued_;
-    std::vector<OmbRef<OmbVisualizerBase>> queuedVisualizers_;
+    OmbPieceQueue pieces_;
     std::size_t skipped_ = 0;
 };

@@ -10,8 +10,6 @@
 #include <oecore/config/classdescription.h>
 #include <oecore/ops/operatorinputs.h>
 
-#include <deque>
-
 enum class OmbRectangleSource : int { UpdateArea = 0, ViewArea = 1, Argument = 2 };
 OMB_DESCRIBE_ENUM(OmbRectangleSource, "RectangleSource", {{"UpdateArea", 0}, {"ViewArea", 1}, {"Argument", 2}})
 
@@ -52,7 +50,5 @@ private:
     bool rectangleFor(const OmbFeature& feature, OmbRect& out) const;
 
     OmbRect clipRect_ = OmbRect::invalid();  // in the request's system, margin included
-    std::deque<OmbRef<OmbFeature>> queued_;
-    std::vector<OmbRef<OmbVisualizerBase>> queuedVisualizers_;
-    OmbRef<OmbProjectParams> queuedParams_;
+    OmbPieceQueue pieces_;
 };
