@@ -351,6 +351,27 @@ TEST_F(Chains, CopiesKeepASharedInputShared) {
     EXPECT_EQ(pullAll(clone, request(OmbRect(0, 0, 10, 10))).size(), 2u);
 }
 
+TEST_F(Chains, ApplicationsSearchAChainOutsideAnUpdate) {
+    const auto depths = pointSet({{1, 1}, {2, 2}, {30, 3}});
+    depths->features()->get(1)->attributes()->set(OmbAtoms::atom(OmbString("depth")), 12.0);
+    OmbRef<OmbProjectOp> chain(new OmbProjectOp(readOf(depths)));
+    const auto deep = chain->getFeatures(
+        OmbCrs::wgs84LongLat(),
+        OmbRef<OmbFeatureQuery>(new OmbFeatureQuery(OmbRect(0, 0, 10, 10),
+                                                    OmbRef<OmbCondition>(new OmbCondition(OmbString("depth > 10"))))));
+    ASSERT_EQ(deep->count(), 1u);
+    EXPECT_EQ(deep->next()->points()[0].x, 2);
+    EXPECT_FALSE(chain->getRasterFeature(OmbCrs::wgs84LongLat(), OmbRect(0, 0, 10, 10)));
+
+    std::vector<std::uint64_t> sources;
+    chain->getDataSources(sources);
+    EXPECT_EQ(sources, std::vector<std::uint64_t>{depths->iid()});
+    EXPECT_EQ(chain->getBoundsCalculator()->bounds(OmbCrs::wgs84LongLat()), OmbRect(1, 1, 30, 3));
+    OmbRef<OmbFeatureAttributeSchema> schema(new OmbFeatureAttributeSchema);
+    chain->getAttributeSchema(schema);
+    EXPECT_EQ(schema->attributes()->size(), 1u);
+}
+
 TEST_F(Chains, DiagnosticModeAnswersWithASyntheticRaster) {
     OmbRef<OmbProjectOp> op(new OmbProjectOp(readOf(pointSet({{1, 1}}))));
     op->diagnostic(true);
