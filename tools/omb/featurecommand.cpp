@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
@@ -70,6 +71,11 @@ bool buildRequest(const Options& options, OmbOperator& op, OmbLayerInfo& info) {
         info.area = bounds->bounds(info.crs);
     }
     if (info.area.isInvalid() || info.area.isEmpty()) info.area = info.crs->bounds();
+    if (info.area.isInvalid() || info.area.isEmpty() || !std::isfinite(info.area.width()) ||
+        !std::isfinite(info.area.height())) {
+        std::cerr << "omb: the chain's data has no bounds in " << info.crs->name() << "; give --area\n";
+        return false;
+    }
     info.bounds = info.updateRect = info.area;
     if (!options.extendedArea.empty()) {
         if (!readList(options.extendedArea, 4, v) || !(v[0] < v[2]) || !(v[1] < v[3])) {
@@ -79,7 +85,7 @@ bool buildRequest(const Options& options, OmbOperator& op, OmbLayerInfo& info) {
         info.extendedArea = OmbRect(v[0], v[1], v[2], v[3]);
     }
     info.pixelWidth = 1024;
-    info.pixelHeight = int(std::lround(1024 * info.area.height() / info.area.width()));
+    info.pixelHeight = int(std::clamp(std::lround(1024 * info.area.height() / info.area.width()), 1L, 1000000L));
     if (!options.pixelSize.empty()) {
         if (!readList(options.pixelSize, 2, v) || !(v[0] >= 1) || !(v[1] >= 1) || v[0] > 1e6 || v[1] > 1e6) {
             std::cerr << "omb: --pixel-size takes WIDTH,HEIGHT in pixels, not '" << options.pixelSize << "'\n";
