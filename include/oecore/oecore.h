@@ -106,6 +106,7 @@
 #include <oecore/data/dataset.h>
 #include <oecore/data/datasetset.h>
 #include <oecore/data/featurequery.h>
+#include <oecore/data/indexfile.h>
 #include <oecore/data/memorydataset.h>
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>

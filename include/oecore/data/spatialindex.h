@@ -42,6 +42,8 @@ public:
             return true;
         });
     }
+    // The tree, for writers of its structure.
+    const OmbRStarTree<std::uint16_t, Data>& tree() const noexcept { return tree_; }
     // The stored box, back in coordinates.
     OmbRect storedRect(const OmbRect& rect) const {
         OmbRect r;

@@ -143,6 +143,30 @@ public:
 
 private:
     using NodeId = std::uint32_t;
+
+public:
+    // A node seen from outside, for writers of the tree's structure: its
+    // level (0 for a leaf), its entries' boxes, and per entry the data (in
+    // a leaf) or the child node.
+    class NodeView {
+    public:
+        int level() const noexcept { return level_; }
+        int count() const { return tree_->node(id_).count; }
+        Box box(int i) const { return tree_->node(id_).box(i); }
+        const Data& data(int i) const { return tree_->node(id_).slots[i].data; }
+        NodeView child(int i) const { return {tree_, tree_->node(id_).slots[i].child, level_ - 1}; }
+
+    private:
+        friend class OmbRStarTree;
+        NodeView(const OmbRStarTree* tree, NodeId id, int level) : tree_(tree), id_(id), level_(level) {}
+        const OmbRStarTree* tree_;
+        NodeId id_;
+        int level_;
+    };
+    // The root; only for a tree that is not empty.
+    NodeView root() const { return {this, root_, rootLevel_}; }
+
+private:
     static constexpr NodeId none = ~NodeId(0);
     static constexpr int stored = capacity - 1;
 
