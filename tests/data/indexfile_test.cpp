@@ -102,10 +102,12 @@ TEST_F(IndexFiles, ReadBackTheyAnswerAsTheIndexInMemory) {
         const OmbRect window(x0, y0, x0 + size(random), y0 + size(random));
         std::vector<std::uint32_t> expected;
         sample.index.query(window, expected);
-        EXPECT_EQ(answer(*reader, window), std::set<std::uint32_t>(expected.begin(), expected.end()));
+        const std::set<std::uint32_t> found = answer(*reader, window);
+        EXPECT_EQ(found, std::set<std::uint32_t>(expected.begin(), expected.end()));
         // Never missing a file whose own rectangle meets the window.
-        for (std::uint32_t n = 0; n < sample.rects.size(); ++n)
-            if (sample.rects[n].overlap(window)) EXPECT_TRUE(answer(*reader, window).count(n));
+        for (std::uint32_t n = 0; n < sample.rects.size(); ++n) {
+            if (sample.rects[n].overlap(window)) EXPECT_TRUE(found.count(n)) << n;
+        }
     }
     EXPECT_EQ(reader->loadAll(), 3000u);
     EXPECT_FALSE(OmbRef<OmbIndexFileReader>(new OmbIndexFileReader)->open(OmbString((dir / "none.rsi").string())));
