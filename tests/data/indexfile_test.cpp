@@ -105,9 +105,8 @@ TEST_F(IndexFiles, ReadBackTheyAnswerAsTheIndexInMemory) {
         const std::set<std::uint32_t> found = answer(*reader, window);
         EXPECT_EQ(found, std::set<std::uint32_t>(expected.begin(), expected.end()));
         // Never missing a file whose own rectangle meets the window.
-        for (std::uint32_t n = 0; n < sample.rects.size(); ++n) {
-            if (sample.rects[n].overlap(window)) EXPECT_TRUE(found.count(n)) << n;
-        }
+        for (std::uint32_t n = 0; n < sample.rects.size(); ++n)
+            EXPECT_TRUE(!sample.rects[n].overlap(window) || found.count(n)) << n;
     }
     EXPECT_EQ(reader->loadAll(), 3000u);
     EXPECT_FALSE(OmbRef<OmbIndexFileReader>(new OmbIndexFileReader)->open(OmbString((dir / "none.rsi").string())));
