@@ -108,6 +108,7 @@
 #include <oecore/data/featurequery.h>
 #include <oecore/data/indexfile.h>
 #include <oecore/data/memorydataset.h>
+#include <oecore/data/multifiledataset.h>
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>
 #include <oecore/data/spatialindex.h>
