@@ -182,3 +182,14 @@ expect("features;${px_dir}/chain.px;Raw;--area;10,59,11,60;--selection;1:2" 0 "^
 expect("features;${px_dir}/chain.px;Nowhere" 1 "chain\\.px: no public operator named 'Nowhere'")
 expect("features;${px_dir}/chain.px;Quays;--area;1,2" 2 "--area takes xmin,ymin,xmax,ymax")
 expect("features;${px_dir}/chain.px;Quays;--selection;1-2" 2 "--selection takes DSID:GOID")
+
+# A vector file through the DataSets module, loaded on demand.
+file(WRITE ${px_dir}/quays.geojson "{\"type\":\"FeatureCollection\",\"features\":[
+{\"type\":\"Feature\",\"properties\":{\"name\":\"Pier\"},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[10.70,59.90],[10.76,59.91]]}},
+{\"type\":\"Feature\",\"properties\":{\"name\":\"Buoy\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[10.5,59.5]}}]}")
+file(WRITE ${px_dir}/ogr.px "<Configuration Namespace='Demo'>
+  <OgrDataSet Name='Quays' FileName='quays.geojson'/>
+  <ReadOperator Name='Read' Public='true' DataSet='{ResourceReference Value=Quays}'/>
+</Configuration>
+")
+expect("features;${px_dir}/ogr.px;Read;--area;10.6,59.8,10.8,60" 0 ":0  line  2 points  name=Pier\n1 features")

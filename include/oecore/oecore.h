@@ -92,6 +92,7 @@
 #include <oecore/geometry/polygongeometry.h>
 #include <oecore/geometry/projectparams.h>
 #include <oecore/geometry/rastergeometry.h>
+#include <oecore/geometry/wkb.h>
 
 #include <oecore/config/boxedvalue.h>
 #include <oecore/config/classdescription.h>
