@@ -193,3 +193,8 @@ file(WRITE ${px_dir}/ogr.px "<Configuration Namespace='Demo'>
 </Configuration>
 ")
 expect("features;${px_dir}/ogr.px;Read;--area;10.6,59.8,10.8,60" 0 ":0  line  2 points  name=Pier\n1 features")
+
+# A dataset index file described.
+get_filename_component(source_dir ${DEMO}/../../.. ABSOLUTE)
+expect("info;${source_dir}/tests/fuzz/indexfiles/tiles.rsi" 0
+       "bounds: 0 0 100 100\n  900 files \\(16-bit numbers\\), 900 indexed, tree height [0-9]+\n$")

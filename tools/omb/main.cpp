@@ -25,6 +25,7 @@ void printHelp(std::ostream& out) {
            "Commands:\n"
            "  info                   print the library version and the registered engine classes\n"
            "  info FILE.px           load a configuration and list its public objects\n"
+           "  info FILE.rsi          a dataset index file's header, counts and tree height\n"
            "  classes                list the registered engine classes with their class records\n"
            "  resave FILE.px OUT.px  load a configuration and save its public objects again\n"
            "  expr 'EXPRESSION' [NAME=VALUE]...\n"
@@ -342,6 +343,30 @@ int projectPoints(const Options& options, bool inverse) {
     return 0;
 }
 
+// A dataset index file's header, counts and tree height.
+int describeIndexFile(const std::string& path) {
+    OmbRef<OmbIndexFileReader> reader(new OmbIndexFileReader);
+    if (!reader->open(OmbString(path))) {
+        std::cerr << "omb: cannot open " << path << "\n";
+        return 1;
+    }
+    OmbIndexFileStream& in = reader->stream();
+    const OmbString name = in.string(), qualifier = in.string(), base = in.string(), fileName = in.string();
+    const bool subdirectories = in.u32() != 0;
+    const OmbRect b = reader->bounds();
+    std::cout.precision(17);
+    std::cout << path << ": dataset index of " << name << " (qualifier " << qualifier << ")\n"
+              << "  files: " << fileName << " in " << base << (subdirectories ? " and its subdirectories" : "")
+              << "\n  bounds: " << b.xmin << " " << b.ymin << " " << b.xmax << " " << b.ymax << "\n";
+    // A data set's Crs block would follow here; the library's own data sets
+    // write none, so the rest reads on for them.
+    const std::vector<OmbString> files = reader->readFilesAndTree();
+    const std::size_t entries = reader->loadAll();
+    std::cout << "  " << files.size() << " files (" << (reader->smallFileNumbers() ? 16 : 32)
+              << "-bit numbers), " << entries << " indexed, tree height " << reader->treeHeight() << "\n";
+    return 0;
+}
+
 int run(const Options& options) {
     if (options.command == "expr") return evaluateExpression(options);
     if (options.command == "datum") return convertDatum(options);
@@ -358,6 +383,7 @@ int run(const Options& options) {
     }
     if (options.command == "info") {
         if (!expectFiles(options, 1)) return 2;
+        if (std::filesystem::path(options.files[0]).extension() == ".rsi") return describeIndexFile(options.files[0]);
         const OmbRef<OmbConfiguration> configuration = loadConfiguration(options);
         std::cout << options.files[0] << ": namespace " << configuration->defaultNamespace() << "\n";
         printPublicObjects(*configuration);
