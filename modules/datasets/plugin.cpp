@@ -1,6 +1,7 @@
 // The extension module "DataSets" (libOEDataSets.so): data sets read from
 // files through GDAL/OGR.
 #include "ogrdataset.h"
+#include "shapefiledataset.h"
 
 #include <oecore/config/xmlparser.h>
 
@@ -12,7 +13,7 @@ namespace {
 class DataSetsPlugin : public OmbPluginInstance {
 public:
     void registerClasses(OmbXmlParserContext& context) override {
-        for (OmbClass* record : {OmbOgrDataSet::runtimeClass()}) {
+        for (OmbClass* record : {OmbOgrDataSet::runtimeClass(), OmbShapefileDataSet::runtimeClass()}) {
             metaData_.push_back(OmbClassDescription::of(record)->metaData());
             context.registerClass(metaData_.back().get());
         }

@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 #include <ogrdataset.h>
+#include <shapefiledataset.h>
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -129,6 +131,44 @@ TEST_F(OgrData, FiltersLayersAndErrors) {
     EXPECT_NE(errorOf([&] { wrongLayer->initialize(); }).find("has no layer named \"roads\""), std::string::npos);
     EXPECT_EQ(errorOf([&] { deep->layerName(OmbString("x")); }),
               "The property \"OgrDataSet.LayerName\" can not be changed after the object has been initialized.");
+}
+
+TEST_F(OgrData, AFolderOfShapefilesIsOneIndexedDataSet) {
+    std::filesystem::create_directories(dir / "tiles" / "north");
+    for (int i = 0; i < 3; ++i) {
+        const std::string json =
+            "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"properties\":{"
+            "\"n\":" +
+            std::to_string(i) + "},\"geometry\":{\"type\":\"Point\",\"coordinates\":[" + std::to_string(10 + i) + "," +
+            std::to_string(50 + i) + "]}}]}";
+        std::ofstream(dir / ("p" + std::to_string(i) + ".geojson")) << json;
+        run("ogr2ogr -f \"ESRI Shapefile\" tiles/" + std::string(i == 2 ? "north/" : "") + "s" + std::to_string(i) +
+            ".shp p" + std::to_string(i) + ".geojson");
+    }
+    const auto open = [&] {
+        OmbRef<OmbShapefileDataSet> set(new OmbShapefileDataSet);
+        set->name(OmbString("Tiles"));
+        set->fileName(OmbString((dir / "tiles" / "*.shp").string()));
+        set->fileIndexPath(OmbString((dir / "index").string()));
+        set->indexFileNameQualifier(OmbString("shp"));
+        set->initialize();
+        return set;
+    };
+    const auto built = open();
+    EXPECT_EQ(built->numberOfFiles(), 3u);
+    EXPECT_EQ(built->bounds(), OmbRect(10, 50, 12, 52));
+    const auto reopened = open();
+    EXPECT_TRUE(reopened->indexLoadedFromFile());
+    const OmbRef<OmbQueryResult> result = reopened->query(nullptr, OmbRect(11.5, 51.5, 12.5, 52.5), {});
+    const OmbRef<OmbFeature> north = result->getNext();
+    ASSERT_TRUE(north);
+    std::int64_t n = -1;
+    north->attributes()->get(OmbAtoms::atom(OmbString("n")), n);
+    EXPECT_EQ(n, 2);
+    // The file number in the upper bits.
+    const std::string path(reopened->filePath(std::uint32_t(north->id().goid >> 32)).view());
+    EXPECT_EQ(path.substr(path.size() - 12), "north/s2.shp");
+    EXPECT_FALSE(result->getNext());
 }
 
 TEST(Wkb, DamagedBytesAreRefusedWithTheirPlace) {

@@ -1,6 +1,7 @@
 // omb: the OECore command-line tool.
 #include "crscommands.h"
 #include "featurecommand.h"
+#include "indexcommand.h"
 #include "mgrscommand.h"
 
 #include <oecore/oecore.h>
@@ -45,6 +46,9 @@ void printHelp(std::ostream& out) {
            "                         longitude in long/lat systems); blank lines and # comments pass\n"
            "                         through, a line that fails gives '* * *' and a message\n"
            "  crs CRS                describe a coordinate reference system\n"
+           "  index FOLDER [--pattern '*.shp'] [--name N] [--qualifier Q] [--out DIR]\n"
+           "                         build (or check and rebuild) the dataset index N_Q.rsi of a folder\n"
+           "                         of shapefiles, with a progress bar; print the files and bounds\n"
            "  features FILE.px NAME [--area XMIN,YMIN,XMAX,YMAX] [--crs CRS] [--scale S] [--limit N]\n"
            "           [--extended-area XMIN,YMIN,XMAX,YMAX] [--pixel-size W,H] [--selection DSID:GOID,...]\n"
            "           [--wkt]\n"
@@ -114,7 +118,11 @@ const std::map<std::string, std::string Options::*> valueOptions = {{"--log-file
                                                                     {"--limit", &Options::limit},
                                                                     {"--extended-area", &Options::extendedArea},
                                                                     {"--pixel-size", &Options::pixelSize},
-                                                                    {"--selection", &Options::selection}};
+                                                                    {"--selection", &Options::selection},
+                                                                    {"--pattern", &Options::pattern},
+                                                                    {"--name", &Options::name},
+                                                                    {"--qualifier", &Options::qualifier},
+                                                                    {"--out", &Options::out}};
 const std::map<std::string, bool Options::*> flagOptions = {
     {"--lenient", &Options::lenient}, {"--spaces", &Options::spaces},  {"--parse", &Options::parseReferences},
     {"--columns", &Options::columns}, {"-r", &Options::latitudeFirst}, {"--wkt", &Options::wkt}};
@@ -362,8 +370,8 @@ int describeIndexFile(const std::string& path) {
     // write none, so the rest reads on for them.
     const std::vector<OmbString> files = reader->readFilesAndTree();
     const std::size_t entries = reader->loadAll();
-    std::cout << "  " << files.size() << " files (" << (reader->smallFileNumbers() ? 16 : 32)
-              << "-bit numbers), " << entries << " indexed, tree height " << reader->treeHeight() << "\n";
+    std::cout << "  " << files.size() << " files (" << (reader->smallFileNumbers() ? 16 : 32) << "-bit numbers), "
+              << entries << " indexed, tree height " << reader->treeHeight() << "\n";
     return 0;
 }
 
@@ -376,6 +384,7 @@ int run(const Options& options) {
     if (options.command == "crs") return describeCrs(options);
     if (options.command == "mgrs") return gridReference(options);
     if (options.command == "features") return printFeatures(options);
+    if (options.command == "index") return buildIndex(options);
     if (options.command == "info" && options.files.empty()) {
         std::cout << "OECore " << OmbRuntime::version() << "\n";
         printClasses(std::cout);

@@ -30,6 +30,11 @@ struct Options {
     std::string pixelSize;
     std::string selection;
     bool wkt = false;
+    // omb index
+    std::string pattern;
+    std::string name;
+    std::string qualifier;
+    std::string out;
     // omb mgrs
     std::string digits;
     std::string datum;
