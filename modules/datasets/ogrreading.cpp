@@ -38,8 +38,7 @@ OmbOgrSource Omb_openOgr(const OmbString& path, const OmbString& layerName, cons
     return c;
 }
 
-OmbRef<OmbCrs> Omb_crsOfLayer(OGRLayer& layer) {
-    const OGRSpatialReference* reference = layer.GetSpatialRef();
+OmbRef<OmbCrs> Omb_crsOfReference(const OGRSpatialReference* reference) {
     if (!reference) return {};
     const char* authority = reference->GetAuthorityName(nullptr);
     const char* code = reference->GetAuthorityCode(nullptr);

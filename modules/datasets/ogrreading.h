@@ -22,9 +22,10 @@ struct OmbOgrSource {
 // or the filter fails.
 OmbOgrSource Omb_openOgr(const OmbString& path, const OmbString& layerName, const OmbString& attributeFilter,
                          const OmbString& who);
-// The layer's system: by its EPSG code, else from its well-known text;
-// null without one.
-OmbRef<OmbCrs> Omb_crsOfLayer(OGRLayer& layer);
+// A GDAL spatial reference as a system: by its authority code, else from
+// its well-known text; null for none.
+OmbRef<OmbCrs> Omb_crsOfReference(const OGRSpatialReference* reference);
+inline OmbRef<OmbCrs> Omb_crsOfLayer(OGRLayer& layer) { return Omb_crsOfReference(layer.GetSpatialRef()); }
 OmbAttributeSetType Omb_attributeTypeOf(OGRFieldType type);
 
 // The features of an area read one OGR feature at a time: a part each,

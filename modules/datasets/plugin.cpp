@@ -1,5 +1,6 @@
 // The extension module "DataSets" (libOEDataSets.so): data sets read from
 // files through GDAL/OGR.
+#include "gdaldataset.h"
 #include "ogrdataset.h"
 #include "shapefiledataset.h"
 
@@ -13,7 +14,8 @@ namespace {
 class DataSetsPlugin : public OmbPluginInstance {
 public:
     void registerClasses(OmbXmlParserContext& context) override {
-        for (OmbClass* record : {OmbOgrDataSet::runtimeClass(), OmbShapefileDataSet::runtimeClass()}) {
+        for (OmbClass* record :
+             {OmbOgrDataSet::runtimeClass(), OmbShapefileDataSet::runtimeClass(), OmbGdalDataSet::runtimeClass()}) {
             metaData_.push_back(OmbClassDescription::of(record)->metaData());
             context.registerClass(metaData_.back().get());
         }

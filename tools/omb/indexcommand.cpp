@@ -41,11 +41,9 @@ int buildIndex(const Options& options) {
         std::cerr << "omb: index takes one FOLDER; see 'omb --help'\n";
         return 2;
     }
-    const std::string pattern = options.pattern.empty() ? "*.shp" : options.pattern;
-    if (fs::path(pattern).extension() != ".shp") {
-        std::cerr << "omb: index reads shapefiles (--pattern '*.shp'), not '" << pattern << "'\n";
-        return 2;
-    }
+    const std::string pattern = options.pattern.empty() ? "*.tif" : options.pattern;
+    // Shapefiles are vector files; anything else is read as rasters.
+    const std::string kind = fs::path(pattern).extension() == ".shp" ? "ShapefileDataSet" : "GdalDataSet";
     std::error_code error;
     const fs::path folder = fs::absolute(options.files[0], error).lexically_normal();
     if (!fs::is_directory(folder, error)) {
@@ -55,7 +53,7 @@ int buildIndex(const Options& options) {
     const std::string name = options.name.empty() ? folder.filename().string() : options.name;
     const std::string qualifier = options.qualifier.empty() ? "index" : options.qualifier;
     const std::string out = options.out.empty() ? folder.string() : fs::absolute(options.out, error).string();
-    const std::string document = "<Configuration Namespace='Index'><ShapefileDataSet Name='" + xmlText(name) +
+    const std::string document = "<Configuration Namespace='Index'><" + kind + " Name='" + xmlText(name) +
                                  "' Public='true' FileName='" + xmlText((folder / pattern).string()) +
                                  "' FileIndexPath='" + xmlText(out) + "' IndexFileNameQualifier='" +
                                  xmlText(qualifier) + "' VerifyIndexFiles='true'/></Configuration>";

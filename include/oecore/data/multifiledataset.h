@@ -140,11 +140,12 @@ protected:
                                    const std::vector<OmbId>* ids) override;
     void doFlushCache() override { releaseAllFiles(); }
 
+    // The files whose index entries meet rect, in index order.
+    std::vector<std::uint32_t> filesMeeting(const OmbRect& rect);
+
 private:
     class QueryResult;
 
-    // The files whose index entries meet rect, in index order.
-    std::vector<std::uint32_t> filesMeeting(const OmbRect& rect);
     void buildIndex(const OmbString& indexPath);
     std::vector<OmbRect> indexFiles();
     // Reads the index file; false when it is missing or out of date.
