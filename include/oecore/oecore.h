@@ -4,7 +4,6 @@
 #include <oecore/version.h>
 
 #include <oecore/core/abort.h>
-#include <oecore/core/performancecounter.h>
 #include <oecore/core/cachable.h>
 #include <oecore/core/cache.h>
 #include <oecore/core/cacheref.h>
@@ -19,6 +18,7 @@
 #include <oecore/core/globalstatus.h>
 #include <oecore/core/log.h>
 #include <oecore/core/loglevel.h>
+#include <oecore/core/performancecounter.h>
 #include <oecore/core/readerwriterlock.h>
 #include <oecore/core/ref.h>
 #include <oecore/core/refcnt.h>
