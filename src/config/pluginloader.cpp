@@ -1,5 +1,6 @@
 #include "pluginloader.h"
 
+#include <oecore/config/classdescription.h>
 #include <oecore/core/class.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/stringbuilder.h>
@@ -95,3 +96,15 @@ std::unique_ptr<OmbPluginInstance> loadPluginModule(const OmbString& pluginName)
 }
 
 }  // namespace oecore::detail
+
+void OmbDescribedClassesPlugin::registerClasses(OmbXmlParserContext& context) {
+    for (OmbClass* record : classes_) {
+        metaData_.push_back(OmbClassDescription::of(record)->metaData());
+        context.registerClass(metaData_.back().get());
+    }
+}
+
+void OmbDescribedClassesPlugin::unregisterClasses(OmbXmlParserContext& context) {
+    for (const std::unique_ptr<ClassMetaData>& metaData : metaData_) context.unregisterClass(metaData.get());
+    metaData_.clear();
+}

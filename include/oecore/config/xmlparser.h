@@ -51,6 +51,20 @@ public:
     virtual void unregisterClasses(OmbXmlParserContext& context) = 0;
 };
 
+// The plug-in of a module whose classes describe themselves
+// (OMB_DESCRIBE_CLASS): it registers their reader metadata with a context
+// and takes it back.
+class OmbDescribedClassesPlugin : public OmbPluginInstance {
+public:
+    explicit OmbDescribedClassesPlugin(std::vector<OmbClass*> classes) : classes_(std::move(classes)) {}
+    void registerClasses(OmbXmlParserContext& context) override;
+    void unregisterClasses(OmbXmlParserContext& context) override;
+
+private:
+    std::vector<OmbClass*> classes_;
+    std::vector<std::unique_ptr<ClassMetaData>> metaData_;
+};
+
 class OmbXmlParserContext {
 public:
     OmbXmlParserContext(OmbRef<OmbConfigurationParameters> params, OmbDataSetInitialization datasetInitialization,
