@@ -107,6 +107,7 @@
 #include <oecore/data/dataset.h>
 #include <oecore/data/datasetset.h>
 #include <oecore/data/featurequery.h>
+#include <oecore/data/filehandlecache.h>
 #include <oecore/data/indexfile.h>
 #include <oecore/data/memorydataset.h>
 #include <oecore/data/multifiledataset.h>

@@ -3,6 +3,7 @@
 #include <oecore/core/globalstatus.h>
 #include <oecore/core/log.h>
 #include <oecore/core/stringbuilder.h>
+#include <oecore/data/filehandlecache.h>
 #include <oecore/data/multifiledataset.h>
 
 #include <tbb/parallel_for.h>
@@ -150,7 +151,7 @@ OmbMultiFileDataSet::OmbMultiFileDataSet(const OmbMultiFileDataSet& other)
       searchSubdirectories_(other.searchSubdirectories_),
       verifyIndexFiles_(other.verifyIndexFiles_) {}
 
-OmbMultiFileDataSet::~OmbMultiFileDataSet() = default;
+OmbMultiFileDataSet::~OmbMultiFileDataSet() { releaseAllFiles(); }
 
 void OmbMultiFileDataSet::fileIndexPath(const OmbString& path) {
     checkNotInitialized("MultiFileDataSet.FileIndexPath");
@@ -486,12 +487,33 @@ OmbRef<OmbQueryResult> OmbMultiFileDataSet::doQuery(const OmbLayerInfo* layerInf
 OmbRef<OmbDataSetFile> OmbMultiFileDataSet::getFile(std::uint32_t number) {
     if (number >= files_.size() || files_[number].empty()) return {};
     const std::lock_guard<std::mutex> guard(filesLock_);
-    OmbRef<OmbDataSetFile>& file = open_[number];
-    if (!file) file = createFile(number, files_[number]);
+    if (const auto found = openByNumber_.find(number); found != openByNumber_.end()) {
+        open_.splice(open_.begin(), open_, found->second);
+        return open_.front();
+    }
+    OmbRef<OmbDataSetFile> file = createFile(number, files_[number]);
+    open_.push_front(file);
+    openByNumber_[number] = open_.begin();
+    if (!OmbFileHandleCache::instance().opened()) trimOpenFiles();
     return file;
+}
+
+void OmbMultiFileDataSet::trimOpenFiles() {
+    OmbFileHandleCache& handles = OmbFileHandleCache::instance();
+    for (auto it = open_.end(); it != open_.begin() && handles.inUse() > handles.limit();) {
+        --it;
+        // Held by a query or a caller too: in use.
+        if (!(*it)->hasOnlyOneReferee()) continue;
+        openByNumber_.erase((*it)->number());
+        it = open_.erase(it);
+        handles.closed();
+    }
+    if (handles.inUse() > handles.limit()) handles.reportOverflow();
 }
 
 void OmbMultiFileDataSet::releaseAllFiles() {
     const std::lock_guard<std::mutex> guard(filesLock_);
+    for (std::size_t i = 0; i < open_.size(); ++i) OmbFileHandleCache::instance().closed();
     open_.clear();
+    openByNumber_.clear();
 }

@@ -269,6 +269,29 @@ TEST_F(MultiFile, IndexFilesNeedANameAndAreCheckedWhenRead) {
     EXPECT_EQ(verified->numberOfFiles(), 1u);
 }
 
+TEST_F(MultiFile, OpenFilesStayWithinTheProcesssLimit) {
+    for (int i = 0; i < 10; ++i) file("f" + std::to_string(100000 + i) + ".tile", "");
+    OmbFileHandleCache& handles = OmbFileHandleCache::instance();
+    const std::size_t previousLimit = handles.limit(), before = handles.inUse();
+    handles.limit(before + 3);
+    const auto set = dataSet();
+    set->initialize();
+    // Reading everything keeps no more than the limit open.
+    EXPECT_EQ(filesIn(set, OmbRect(0, 0, 1e6, 1e6)).size(), 10u);
+    EXPECT_LE(handles.inUse(), before + 3);
+    // Files held by callers stay open, past the limit too.
+    std::vector<OmbRef<OmbDataSetFile>> held;
+    for (std::uint32_t n = 0; n < 5; ++n) held.push_back(set->getFile(n));
+    EXPECT_EQ(handles.inUse(), before + 5);
+    for (std::uint32_t n = 0; n < 5; ++n) EXPECT_EQ(set->getFile(n).get(), held[n].get());
+    held.clear();
+    set->getFile(9);
+    EXPECT_LE(handles.inUse(), before + 3);
+    set->releaseAllFiles();
+    EXPECT_EQ(handles.inUse(), before);
+    handles.limit(previousLimit);
+}
+
 TEST_F(MultiFile, FileNumbersBeyondSixteenBits) {
     for (const int count : {65535, 65536}) {
         SCOPED_TRACE(count);

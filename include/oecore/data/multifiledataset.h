@@ -13,6 +13,10 @@
 // an area by visiting only the files whose bounds meet it. Subclasses give
 // the per-file object (OmbDataSetFile) with its bounds, Crs and queries.
 //
+// Open file objects count against the process's OmbFileHandleCache; past
+// its limit the least recently used idle ones are let go (and made again
+// when needed).
+//
 // Thread safety: initialisation on one thread; then queries from any
 // thread (the file objects are kept under the data set's mutex).
 #pragma once
@@ -21,10 +25,12 @@
 #include <oecore/data/indexfile.h>
 #include <oecore/data/spatialindex.h>
 
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <unordered_map>
 
 class OmbFileDataSet : public OmbDataSet {
     OMB_DECLARE_ENGINE_CLASS()
@@ -170,7 +176,13 @@ private:
     // Built in memory, or read from the index file.
     std::unique_ptr<OmbSpatialIndex<std::uint32_t>> built_;
     OmbRef<OmbIndexFileReader> loaded_;
+    // Lets go of the least recently used file objects nobody else holds
+    // while the process keeps more open than OmbFileHandleCache allows.
+    void trimOpenFiles();
+
     std::mutex filesLock_;
-    std::map<std::uint32_t, OmbRef<OmbDataSetFile>> open_;
+    // Most recently used first.
+    std::list<OmbRef<OmbDataSetFile>> open_;
+    std::unordered_map<std::uint32_t, std::list<OmbRef<OmbDataSetFile>>::iterator> openByNumber_;
     std::uint32_t statusId_ = 0;
 };
