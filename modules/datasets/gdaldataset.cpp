@@ -50,6 +50,7 @@ public:
     }
 
     OmbRect bounds() override { return width_ > 0 && height_ > 0 ? bounds_ : OmbRect::invalid(); }
+    const OGRSpatialReference* spatialReference() const { return file_->GetSpatialRef(); }
     double cellWidth() override { return cellWidth_; }
     double cellHeight() override { return cellHeight_; }
 
@@ -129,7 +130,39 @@ OmbRef<OmbDataSetFile> OmbGdalDataSet::createFile(std::uint32_t number, const Om
     return OmbRef<OmbDataSetFile>(new RasterFile(*this, number, name));
 }
 
+namespace {
+
+// What identifies a spatial reference: its authority code, else its text.
+std::string keyOf(const OGRSpatialReference* reference) {
+    if (!reference) return {};
+    const char* authority = reference->GetAuthorityName(nullptr);
+    const char* code = reference->GetAuthorityCode(nullptr);
+    if (authority && code) return std::string(authority) + ":" + code;
+    char* wkt = nullptr;
+    reference->exportToWkt(&wkt);
+    std::string text(wkt ? wkt : "");
+    CPLFree(wkt);
+    return text;
+}
+
+}  // namespace
+
+void OmbGdalDataSet::loadBounds(std::uint32_t number, const OmbString& name, OmbRect& out) {
+    const OmbRef<RasterFile> file(new RasterFile(*this, number, name));
+    out = file->bounds();
+    // The system too, while the file is open: indexing need not open it again.
+    const std::string key = keyOf(file->spatialReference());
+    const std::lock_guard<std::mutex> guard(crsLock_);
+    keyOfFile_[std::string(name.view())] = key;
+    if (!crsByKey_.count(key)) crsByKey_[key] = Omb_crsOfReference(file->spatialReference());
+}
+
 OmbRef<OmbCrs> OmbGdalDataSet::loadCrs(std::uint32_t, const OmbString& name) {
+    {
+        const std::lock_guard<std::mutex> guard(crsLock_);
+        if (const auto key = keyOfFile_.find(std::string(name.view())); key != keyOfFile_.end())
+            return crsByKey_[key->second];
+    }
     static std::once_flag registered;
     std::call_once(registered, [] { GDALAllRegister(); });
     const Dataset file(GDALDataset::Open(name.dataUtf8(), GDAL_OF_RASTER | GDAL_OF_READONLY));

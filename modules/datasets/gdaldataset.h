@@ -12,20 +12,31 @@
 
 #include <oecore/data/multifiledataset.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+
 class OmbGdalDataSet : public OmbMultiFileDataSet {
     OMB_DECLARE_ENGINE_CLASS()
     OMB_DESCRIBED_MEMBERS()
 
 public:
     OmbGdalDataSet();
-    OmbGdalDataSet(const OmbGdalDataSet& other) = default;
+    OmbGdalDataSet(const OmbGdalDataSet& other) : OmbMultiFileDataSet(other) {}
     OmbGdalDataSet* clone() const override { return new OmbGdalDataSet(*this); }
 
 protected:
     OmbRef<OmbDataSetFile> createFile(std::uint32_t number, const OmbString& name) override;
+    void loadBounds(std::uint32_t number, const OmbString& name, OmbRect& out) override;
     OmbRef<OmbCrs> loadCrs(std::uint32_t number, const OmbString& name) override;
     bool useMultipleThreadsForIndexing() override { return true; }
 
 private:
     OmbRasterSample queryForRasterValue(const OmbPoint& p) override;
+
+    // The systems met while indexing, by file and by their key, so that
+    // the Crs check after indexing opens no file again.
+    std::mutex crsLock_;
+    std::map<std::string, std::string> keyOfFile_;
+    std::map<std::string, OmbRef<OmbCrs>> crsByKey_;
 };
