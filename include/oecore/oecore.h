@@ -104,6 +104,7 @@
 #include <oecore/config/xmlparser.h>
 #include <oecore/config/xmlserializer.h>
 #include <oecore/config/xmlutilities.h>
+#include <oecore/data/connectrasterresult.h>
 #include <oecore/data/dataset.h>
 #include <oecore/data/datasetset.h>
 #include <oecore/data/featurequery.h>

@@ -3,6 +3,7 @@
 #include <oecore/core/globalstatus.h>
 #include <oecore/core/log.h>
 #include <oecore/core/stringbuilder.h>
+#include <oecore/data/connectrasterresult.h>
 #include <oecore/data/filehandlecache.h>
 #include <oecore/data/multifiledataset.h>
 
@@ -37,6 +38,9 @@ OMB_DESCRIBE_CLASS(OmbMultiFileDataSet) {
     d.property<bool>(
         "SearchSubdirectories", [](const M& m) { return m.searchSubdirectories(); },
         [](M& m, bool v) { m.searchSubdirectories(v); }, true);
+    d.property<bool>(
+        "ConnectRasters", [](const M& m) { return m.connectsRasters(); }, [](M& m, bool v) { m.connectRasters(v); },
+        false);
     d.property<bool>(
         "VerifyIndexFiles", [](const M& m) { return m.verifyIndexFiles(); },
         [](M& m, bool v) { m.verifyIndexFiles(v); }, false);
@@ -480,8 +484,10 @@ std::vector<std::uint32_t> OmbMultiFileDataSet::filesMeeting(const OmbRect& rect
 
 OmbRef<OmbQueryResult> OmbMultiFileDataSet::doQuery(const OmbLayerInfo* layerInfo, const OmbRect& rect,
                                                     const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) {
-    return OmbRef<OmbQueryResult>(
+    OmbRef<OmbQueryResult> result(
         new QueryResult(OmbRef<OmbMultiFileDataSet>(this), filesMeeting(rect), layerInfo, rect, query, ids));
+    if (!connectsRasters()) return result;
+    return OmbRef<OmbQueryResult>(new OmbConnectRasterQueryResult(result, rect, OmbRef<OmbDataSet>(this)));
 }
 
 OmbRef<OmbDataSetFile> OmbMultiFileDataSet::getFile(std::uint32_t number) {

@@ -38,8 +38,9 @@ protected:
             GDALClose(tile);
         }
     }
-    OmbRef<OmbGdalDataSet> open() const {
+    OmbRef<OmbGdalDataSet> open(bool connect = false) const {
         OmbRef<OmbGdalDataSet> set(new OmbGdalDataSet);
+        set->connectRasters(connect);
         set->name(OmbString("Tiles"));
         set->fileName(OmbString((dir / "tiles" / "*.tif").string()));
         set->fileIndexPath(OmbString((dir / "index").string()));
@@ -76,6 +77,30 @@ TEST_F(RasterTiles, AWindowGivesTheCellsOfEachTileItMeets) {
     ASSERT_TRUE(reduced);
     EXPECT_EQ(reduced->asRaster()->width(), 5);
     EXPECT_EQ(reduced->asRaster()->placement(), OmbRect(0, 50, 1, 51));
+}
+
+TEST_F(RasterTiles, ConnectedTilesComeAsOneRaster) {
+    const auto set = open(true);
+    const OmbRef<OmbQueryResult> result = set->query(nullptr, OmbRect(1.75, 50.5, 2.15, 50.55), {});
+    const OmbRef<OmbFeature> joined = result->getNext();
+    ASSERT_TRUE(joined);
+    EXPECT_FALSE(result->getNext());
+    const OmbRef<OmbRasterGeometry> raster = joined->asRaster();
+    EXPECT_NEAR(raster->placement().xmin, 1.7, 1e-12);
+    EXPECT_EQ(raster->width(), 5);
+    EXPECT_EQ(std::vector<std::uint8_t>(raster->pixels()->begin(), raster->pixels()->end()),
+              (std::vector<std::uint8_t>{17, 18, 19, 20, 21}));
+
+    // A tile of coarser cells cannot join the others.
+    GDALDataset* coarse = GetGDALDriverManager()->GetDriverByName("GTiff")->Create(
+        (dir / "tiles" / "t9.tif").string().c_str(), 5, 5, 1, GDT_Byte, nullptr);
+    double transform[6] = {4, 0.2, 0, 51, 0, -0.2};
+    coarse->SetGeoTransform(transform);
+    GDALClose(coarse);
+    OmbRef<OmbGdalDataSet> mixed(new OmbGdalDataSet);
+    mixed->connectRasters(true);
+    mixed->fileName(OmbString((dir / "tiles" / "*.tif").string()));
+    EXPECT_THROW(mixed->query(nullptr, OmbRect(3.5, 50.5, 4.5, 50.6), {})->getNext(), OmbXFailedToConnectRasters);
 }
 
 TEST_F(RasterTiles, ValuesAtPointsComeFromTheTileThere) {

@@ -42,6 +42,8 @@ public:
     static OmbRef<OmbDataSet> dataSet(std::uint64_t iid);
 
     virtual void connectRasters(const bool& connect) { connectRasters_ = connect; }
+    // Whether queries join raster tiles into one raster (OmbConnectRasterQueryResult).
+    bool connectsRasters() const noexcept { return connectRasters_; }
     virtual std::uint64_t iid() const { return iid_; }
     // This data set's iid and those of the data sets it holds.
     virtual void iids(std::vector<std::uint64_t>& out) const { out.push_back(iid_); }
