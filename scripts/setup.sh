@@ -14,6 +14,7 @@ packages=(
   geographiclib-tools libgeographiclib-dev proj-bin libproj-dev libsqlite3-dev
   libnewmat10-dev
   libpolyclipping-dev
+  libminizip-dev
   libgdal-dev gdal-bin
 )
 

@@ -198,3 +198,19 @@ expect("features;${px_dir}/ogr.px;Read;--area;10.6,59.8,10.8,60" 0 ":0  line  2 
 get_filename_component(source_dir ${DEMO}/../../.. ABSOLUTE)
 expect("info;${source_dir}/tests/fuzz/indexfiles/tiles.rsi" 0
        "bounds: 0 0 100 100\n  900 files \\(16-bit numbers\\), 900 indexed, tree height [0-9]+\n$")
+
+# A map package: the configuration and its data read from the zip in place.
+set(package_dir ${px_dir}/package)
+file(MAKE_DIRECTORY ${package_dir}/data)
+file(COPY ${px_dir}/quays.geojson DESTINATION ${package_dir}/data)
+file(WRITE ${package_dir}/harbour.px "<Configuration Namespace='Harbour'>
+  <OgrDataSet Name='Quays' FileName='data/quays.geojson'/>
+  <ReadOperator Name='Read' Public='true' DataSet='{ResourceReference Value=Quays}'/>
+</Configuration>
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${px_dir}/harbour.mpx --format=zip harbour.px data
+                WORKING_DIRECTORY ${package_dir})
+expect("info;${px_dir}/harbour.mpx" 0 "Harbour.Read  ReadOperator\n1 public objects")
+expect("features;${px_dir}/harbour.mpx;Read;--area;10.6,59.8,10.8,60" 0 ":0  line  2 points  name=Pier\n1 features")
+file(WRITE ${px_dir}/broken.mpx "not a zip")
+expect("info;${px_dir}/broken.mpx" 1 "Cannot open the map package \"[^\"]*broken.mpx\": it is not a zip file")

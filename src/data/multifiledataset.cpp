@@ -92,9 +92,22 @@ private:
 
 // --- OmbFileDataSet -----------------------------------------------------------------
 
+namespace {
+
+thread_local const OmbString* baseDirectoryOverride = nullptr;
+
+}  // namespace
+
+OmbFileDataSet::BaseDirectory::BaseDirectory(const OmbString& folder)
+    : previous_(baseDirectoryOverride), folder_(folder) {
+    baseDirectoryOverride = &folder_;
+}
+
+OmbFileDataSet::BaseDirectory::~BaseDirectory() { baseDirectoryOverride = previous_; }
+
 OmbFileDataSet::OmbFileDataSet(const OmbRef<OmbCrs>& crs) : OmbDataSet(crs) {
     std::error_code error;
-    baseDirectory_ = OmbString(fs::current_path(error).string());
+    baseDirectory_ = baseDirectoryOverride ? *baseDirectoryOverride : OmbString(fs::current_path(error).string());
 }
 
 void OmbFileDataSet::checkNotInitialized(const char* property) const {

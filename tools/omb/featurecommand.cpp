@@ -194,10 +194,7 @@ int printFeatures(const Options& options) {
         std::cerr << "omb: features takes FILE.px and the name of an operator; see 'omb --help'\n";
         return 2;
     }
-    OmbRef<OmbConfigurationParameters> params(new OmbConfigurationParameters);
-    for (const auto& [key, value] : options.params) params->add(OmbString(key), OmbString(value));
-    const OmbRef<OmbConfiguration> configuration(
-        new OmbConfiguration(OmbString(options.files[0]), params, OmbDataSetInitialization::Immediate));
+    const OmbRef<OmbConfiguration> configuration = loadConfiguration(options);
     const OmbRef<OmbOperator> op =
         omb_dynamic_cast<OmbOperator>(configuration->getPublicObject(OmbString(options.files[1])));
     if (!op) {

@@ -174,13 +174,6 @@ void startLog(const Options& options) {
     }
 }
 
-OmbRef<OmbConfiguration> loadConfiguration(const Options& options) {
-    OmbRef<OmbConfigurationParameters> params(new OmbConfigurationParameters);
-    for (const auto& [key, value] : options.params) params->add(OmbString(key), OmbString(value));
-    return OmbRef<OmbConfiguration>(
-        new OmbConfiguration(OmbString(options.files.at(0)), params, OmbDataSetInitialization::Immediate));
-}
-
 void printPublicObjects(const OmbConfiguration& configuration) {
     const OmbRef<OmbVec<OmbString>> names = configuration.publicNames();
     for (const OmbString& name : *names) {

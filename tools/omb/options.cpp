@@ -1,7 +1,17 @@
 #include "options.h"
 
 #include <cmath>
+#include <filesystem>
 #include <iostream>
+
+OmbRef<OmbConfiguration> loadConfiguration(const Options& options) {
+    const OmbString fileName(options.files.at(0));
+    if (std::filesystem::path(options.files[0]).extension() == ".mpx")
+        return OmbRef<OmbConfiguration>(new OmbConfiguration(fileName, OmbDataSetInitialization::Immediate));
+    OmbRef<OmbConfigurationParameters> params(new OmbConfigurationParameters);
+    for (const auto& [key, value] : options.params) params->add(OmbString(key), OmbString(value));
+    return OmbRef<OmbConfiguration>(new OmbConfiguration(fileName, params, OmbDataSetInitialization::Immediate));
+}
 
 bool streamOptions(const Options& options, int defaultDecimals, StreamOptions& stream) {
     stream.xy = NumberFormat::decimals(defaultDecimals);

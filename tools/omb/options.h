@@ -3,6 +3,8 @@
 
 #include "resultlines.h"
 
+#include <oecore/config/configuration.h>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -43,6 +45,10 @@ struct Options {
     bool parseReferences = false;
     bool spaces = false;
 };
+
+// The configuration the first file names, with the --param values; a map
+// package (.mpx) opens through the DataSets module, without parameters.
+OmbRef<OmbConfiguration> loadConfiguration(const Options& options);
 
 // The streaming options from -f or --precision, --columns and -r; x and y
 // with defaultDecimals and z with four unless a format is given. False,

@@ -46,6 +46,21 @@ public:
     // files (a database, a URL); false by default.
     virtual bool isVirtualFile(const OmbString& name) const;
 
+    // While one lives, file data sets made on its thread take its folder as
+    // their base directory instead of the current one (a map package's
+    // folder inside GDAL's /vsizip/, say).
+    class BaseDirectory {
+    public:
+        explicit BaseDirectory(const OmbString& folder);
+        ~BaseDirectory();
+        BaseDirectory(const BaseDirectory&) = delete;
+        BaseDirectory& operator=(const BaseDirectory&) = delete;
+
+    private:
+        const OmbString* previous_;
+        OmbString folder_;
+    };
+
 protected:
     explicit OmbFileDataSet(const OmbRef<OmbCrs>& crs);
     OmbFileDataSet(const OmbFileDataSet& other) = default;
