@@ -29,6 +29,8 @@ struct Package {
 
 // The text of the package's .px file nearest its root.
 std::string configurationOf(const std::string& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) refuse(path, "there is no such file");
     Package package;
     package.zip = unzOpen64(path.c_str());
     if (!package.zip) refuse(path, "it is not a zip file");

@@ -368,8 +368,11 @@ TEST_F(RuntimeScope, PredefinedAndSharedConfigurations) {
     const auto c = OmbConfiguration::fromString(OmbString(document(
         R"(<TestShape Name="A" Public="true" Width="1" Unit="{ResourceReference Predefined=true, Value=Meter}"/>)")));
     EXPECT_EQ(publicObject<TestShape>(c, "A")->unit.get(), OmbRuntime::getPredefinedObject(OmbString("Meter")).get());
-    EXPECT_EQ(errorOf([] { OmbConfiguration(OmbString("map.mpx"), OmbDataSetInitialization::Delayed); }),
-              "Could not find LoadConfigurationFromMapPackage entry point.");
+    // Map packages open through the DataSets module.
+    EXPECT_NE(errorOf([] {
+                  OmbConfiguration(OmbString("map.mpx"), OmbDataSetInitialization::Delayed);
+              }).find("map.mpx\": there is no such file"),
+              std::string::npos);
 }
 
 TEST(Configuration, NeedsTheRuntimeAndRefusesToBeSaved) {
