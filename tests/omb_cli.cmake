@@ -182,6 +182,7 @@ expect("features;${px_dir}/chain.px;Raw;--area;10,59,11,60;--selection;1:2" 0 "^
 expect("features;${px_dir}/chain.px;Nowhere" 1 "chain\\.px: no public operator named 'Nowhere'")
 expect("features;${px_dir}/chain.px;Quays;--area;1,2" 2 "--area takes xmin,ymin,xmax,ymax")
 expect("features;${px_dir}/chain.px;Quays;--selection;1-2" 2 "--selection takes DSID:GOID")
+expect("features;${px_dir}/chain.px;Quays;--limit;1e300" 2 "--limit takes a whole number of features, not '1e300'")
 
 # A vector file through the DataSets module, loaded on demand.
 file(WRITE ${px_dir}/quays.geojson "{\"type\":\"FeatureCollection\",\"features\":[

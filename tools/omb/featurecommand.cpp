@@ -14,11 +14,6 @@
 
 namespace {
 
-void appendShortest(std::string& out, double value) {
-    char text[32];
-    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
-}
-
 void appendPoints(std::string& out, const OmbPointArray& points) {
     out += '(';
     for (std::size_t i = 0; i < points.size(); ++i) {
@@ -112,7 +107,8 @@ bool buildRequest(const Options& options, OmbOperator& op, OmbLayerInfo& info) {
     if (!options.limit.empty()) {
         std::string_view text = options.limit;
         double limit = 0;
-        if (!readNumber(text, limit) || !text.empty() || limit < 0 || limit != std::trunc(limit)) {
+        // A budget past 2^53 features is no limit a double can count.
+        if (!readNumber(text, limit) || !text.empty() || limit < 0 || limit != std::trunc(limit) || limit > 9e15) {
             std::cerr << "omb: --limit takes a whole number of features, not '" << options.limit << "'\n";
             return false;
         }

@@ -11,8 +11,9 @@
 namespace {
 
 std::string shortest(double value) {
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+    std::string text;
+    appendShortest(text, value);
+    return text;
 }
 
 // The reference of a point appended to out; false, with why, when it has

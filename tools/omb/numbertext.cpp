@@ -36,20 +36,26 @@ bool NumberFormat::parse(std::string_view text, NumberFormat& format) {
 }
 
 void appendNumber(std::string& out, double value, const NumberFormat& format) {
-    char text[160];
     constexpr double fixedLimit = 1e15;
-    std::to_chars_result written;
-    if (format.conversion == 'f' && std::fabs(value) >= fixedLimit && std::isfinite(value))
-        written = std::to_chars(text, text + sizeof text, value);
-    else
-        written = std::to_chars(text, text + sizeof text, value,
-                                format.conversion == 'f'   ? std::chars_format::fixed
-                                : format.conversion == 'e' ? std::chars_format::scientific
-                                                           : std::chars_format::general,
-                                format.precision);
-    const std::size_t length = std::size_t(written.ptr - text);
-    if (length < std::size_t(format.width)) out.append(std::size_t(format.width) - length, ' ');
-    out.append(text, length);
+    std::string number;
+    if (format.conversion == 'f' && std::fabs(value) >= fixedLimit && std::isfinite(value)) {
+        appendShortest(number, value);
+    } else {
+        char text[160];
+        const std::to_chars_result written = std::to_chars(text, text + sizeof text, value,
+                                                           format.conversion == 'f'   ? std::chars_format::fixed
+                                                           : format.conversion == 'e' ? std::chars_format::scientific
+                                                                                      : std::chars_format::general,
+                                                           format.precision);
+        number.assign(text, written.ptr);
+    }
+    if (number.size() < std::size_t(format.width)) out.append(std::size_t(format.width) - number.size(), ' ');
+    out += number;
+}
+
+void appendShortest(std::string& out, double value) {
+    char text[32];
+    out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
 }
 
 bool readNumber(std::string_view& text, double& value) {

@@ -24,6 +24,9 @@ struct NumberFormat {
 // to hundreds of digits.
 void appendNumber(std::string& out, double value, const NumberFormat& format);
 
+// Appends value in its shortest exact form ("0.1", "1e+300").
+void appendShortest(std::string& out, double value);
+
 // The next number in text after blanks (spaces, tabs), ending at a blank
 // or at the end: a finite decimal or exponent form, with an optional sign.
 // On success text starts after the number.
