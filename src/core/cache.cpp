@@ -116,6 +116,26 @@ void OmbAbstractCacheNode::forEachLiveChild(const std::function<void(OmbICachabl
     }
 }
 
+std::size_t OmbAbstractCacheNode::evictOldest(std::size_t count) {
+    std::vector<OmbCacheRef> released;
+    Guard lock(mutex_);
+    for (auto bucket = buckets_.begin(); bucket != buckets_.end() && released.size() < count; ++bucket) {
+        if (bucket->first == weakBucket) continue;
+        for (const std::uint64_t key : std::unordered_set<std::uint64_t>(bucket->second)) {
+            if (released.size() == count) break;
+            const auto it = children_.find(key);
+            if (it->second.ref.cachable()->gcEvictableNow()) erase(it, released);
+        }
+    }
+    return released.size();
+}
+
+void OmbAbstractCacheNode::removeAllChildren() {
+    std::vector<OmbCacheRef> released;
+    Guard lock(mutex_);
+    while (!children_.empty()) erase(children_.begin(), released);
+}
+
 void OmbAbstractCacheNode::gcEvict(std::uint64_t generation) {
     // Evicted children are released after the mutex is left, so that their
     // destructors may use this node; child nodes are held while they evict.

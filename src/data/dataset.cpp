@@ -1,5 +1,6 @@
 #include <oecore/config/xmlparser.h>
 #include <oecore/core/exception.h>
+#include <oecore/core/globalcache.h>
 #include <oecore/core/log.h>
 #include <oecore/core/stringbuilder.h>
 #include <oecore/data/dataset.h>
@@ -36,6 +37,14 @@ Registry& registry() {
 }();
 
 }  // namespace
+
+OmbRef<OmbCacheGen> (*OmbDataSet::generationOfLayerInfo)(const OmbLayerInfo&) = nullptr;
+
+OmbRef<OmbCacheGen> OmbDataSet::cacheGenerationFor(const OmbLayerInfo* layerInfo) {
+    if (layerInfo && generationOfLayerInfo)
+        if (OmbRef<OmbCacheGen> generation = generationOfLayerInfo(*layerInfo)) return generation;
+    return OmbGlobalCache::instance().newGeneration();
+}
 
 OmbDataSet::OmbDataSet(const OmbRef<OmbCrs>& crs, bool connectRasters) : connectRasters_(connectRasters), crs_(crs) {
     if (!crs) OMB_THROW(NullValue, "crs", "OmbDataSet::OmbDataSet");
@@ -75,6 +84,12 @@ void OmbDataSet::bounds(const OmbRect&) { OMB_THROW(PropertyReadOnly, "DataSet.B
 void OmbDataSet::initialize(bool force) {
     const std::lock_guard<std::recursive_mutex> lock(mutex_);
     if (initialized_ && !(force && initializationFailed_)) return;
+    // Data sets that cache objects join the global cache once.
+    if (auto* cachable = dynamic_cast<OmbICachable*>(this); cachable && !cachable->gcGeneration()) {
+        OmbGlobalCache& cache = OmbGlobalCache::instance();
+        cachable->gcGeneration(cache.newGeneration());
+        cache.addDataSet(cachable, iid());
+    }
     try {
         doInitialize();
         initializationFailed_ = false;

@@ -16,7 +16,10 @@ OmbFileHandleCache::OmbFileHandleCache() {
     limit_.store(open / 3 == 0 ? 1 : open / 3);
 }
 
-bool OmbFileHandleCache::opened() { return ++inUse_ <= limit_.load(); }
+std::size_t OmbFileHandleCache::excess() const noexcept {
+    const std::size_t open = inUse_.load(), limit = limit_.load();
+    return open > limit ? open - limit : 0;
+}
 
 void OmbFileHandleCache::closed() noexcept {
     if (--inUse_ <= limit_.load()) warned_.store(false);

@@ -1,5 +1,6 @@
 #include <oecore/config/classdescription.h>
 #include <oecore/core/exception.h>
+#include <oecore/core/globalcache.h>
 #include <oecore/core/globalstatus.h>
 #include <oecore/core/log.h>
 #include <oecore/core/stringbuilder.h>
@@ -121,6 +122,15 @@ void OmbFileDataSet::fileName(const OmbString& name) {
 
 bool OmbFileDataSet::isVirtualFile(const OmbString&) const { return false; }
 
+// --- OmbDataSetFile ----------------------------------------------------------------
+
+OmbDataSetFile::OmbDataSetFile(OmbMultiFileDataSet& dataSet, std::uint32_t number, const OmbString& name)
+    : dataSet_(dataSet), number_(number), name_(name) {
+    OmbFileHandleCache::instance().opened();
+}
+
+OmbDataSetFile::~OmbDataSetFile() { OmbFileHandleCache::instance().closed(); }
+
 // --- the query result ---------------------------------------------------------------
 
 // The features of the files meeting an area, a file at a time.
@@ -143,6 +153,8 @@ public:
             const OmbRef<OmbDataSetFile> file = dataSet_->getFile(files_[next_++]);
             current_ = file ? file->query(layerInfo_, rect_, query_, ids_.empty() ? nullptr : &ids_)
                             : OmbRef<OmbQueryResult>();
+            // Opening files grows the cache; let the collector look.
+            OmbGlobalCache::instance().collectAsync();
         }
     }
 
@@ -163,6 +175,7 @@ OmbMultiFileDataSet::OmbMultiFileDataSet(const OmbRef<OmbCrs>& crs) : OmbFileDat
 
 OmbMultiFileDataSet::OmbMultiFileDataSet(const OmbMultiFileDataSet& other)
     : OmbFileDataSet(other),
+      OmbAbstractCacheNode(),
       fileIndexPath_(other.fileIndexPath_),
       qualifier_(other.qualifier_),
       searchSubdirectories_(other.searchSubdirectories_),
@@ -497,6 +510,9 @@ std::vector<std::uint32_t> OmbMultiFileDataSet::filesMeeting(const OmbRect& rect
 
 OmbRef<OmbQueryResult> OmbMultiFileDataSet::doQuery(const OmbLayerInfo* layerInfo, const OmbRect& rect,
                                                     const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids) {
+    // The files this query opens or finds are stamped with its generation:
+    // the view update's, or a new one for a query of its own.
+    gcGeneration(cacheGenerationFor(layerInfo));
     OmbRef<OmbQueryResult> result(
         new QueryResult(OmbRef<OmbMultiFileDataSet>(this), filesMeeting(rect), layerInfo, rect, query, ids));
     if (!connectsRasters()) return result;
@@ -506,33 +522,18 @@ OmbRef<OmbQueryResult> OmbMultiFileDataSet::doQuery(const OmbLayerInfo* layerInf
 OmbRef<OmbDataSetFile> OmbMultiFileDataSet::getFile(std::uint32_t number) {
     if (number >= files_.size() || files_[number].empty()) return {};
     const std::lock_guard<std::mutex> guard(filesLock_);
-    if (const auto found = openByNumber_.find(number); found != openByNumber_.end()) {
-        open_.splice(open_.begin(), open_, found->second);
-        return open_.front();
-    }
+    if (const OmbRef<OmbRefCnt> cached = gcGet(number)) return omb_static_cast<OmbDataSetFile>(cached);
     OmbRef<OmbDataSetFile> file = createFile(number, files_[number]);
-    open_.push_front(file);
-    openByNumber_[number] = open_.begin();
-    if (!OmbFileHandleCache::instance().opened()) trimOpenFiles();
+    file->gcGeneration(gcGeneration());
+    gcAdd(number, file.get());
+    if (OmbFileHandleCache::instance().excess() > 0) trimOpenFiles();
     return file;
 }
 
 void OmbMultiFileDataSet::trimOpenFiles() {
     OmbFileHandleCache& handles = OmbFileHandleCache::instance();
-    for (auto it = open_.end(); it != open_.begin() && handles.inUse() > handles.limit();) {
-        --it;
-        // Held by a query or a caller too: in use.
-        if (!(*it)->hasOnlyOneReferee()) continue;
-        openByNumber_.erase((*it)->number());
-        it = open_.erase(it);
-        handles.closed();
-    }
-    if (handles.inUse() > handles.limit()) handles.reportOverflow();
+    evictOldest(handles.excess());
+    if (handles.excess() > 0) handles.reportOverflow();
 }
 
-void OmbMultiFileDataSet::releaseAllFiles() {
-    const std::lock_guard<std::mutex> guard(filesLock_);
-    for (std::size_t i = 0; i < open_.size(); ++i) OmbFileHandleCache::instance().closed();
-    open_.clear();
-    openByNumber_.clear();
-}
+void OmbMultiFileDataSet::releaseAllFiles() { removeAllChildren(); }

@@ -1,4 +1,15 @@
+#include <oecore/data/dataset.h>
 #include <oecore/ops/layerinfo.h>
+
+namespace {
+
+// Data sets read the update's cache generation through this.
+[[maybe_unused]] const bool generationHookInstalled = [] {
+    OmbDataSet::generationOfLayerInfo = [](const OmbLayerInfo& info) { return info.cacheGeneration; };
+    return true;
+}();
+
+}  // namespace
 
 OMB_DEFINE_ENGINE_CLASS(OmbLayerInfo, OmbEngineObject, "LayerInfo", 0)
 
@@ -42,6 +53,7 @@ OmbLayerInfo::OmbLayerInfo(const OmbLayerInfo& other)
       opacity(other.opacity),
       referencePoint(other.referencePoint),
       viewId(other.viewId),
+      cacheGeneration(other.cacheGeneration),
       diagnostic(other.diagnostic),
       updateAttributes_(other.updateAttributes_->clone()),
       budget_(other.budget_) {}

@@ -292,6 +292,34 @@ TEST_F(MultiFile, OpenFilesStayWithinTheProcesssLimit) {
     handles.limit(previousLimit);
 }
 
+TEST_F(MultiFile, FileObjectsLiveInTheGlobalCacheUnderTheUpdatesGeneration) {
+    for (int i = 0; i < 6; ++i) file("f" + std::to_string(100000 + i) + ".tile", "");
+    const auto set = dataSet();
+    set->initialize();
+    OmbRef<OmbLayerInfo> update(new OmbLayerInfo);
+    update->cacheGeneration = OmbGlobalCache::instance().newGeneration();
+    const OmbRef<OmbQueryResult> all = set->query(update.get(), OmbRect(0, 0, 1e6, 1e6), {});
+    while (all->getNext()) {
+    }
+    EXPECT_EQ(set->gcGeneration().get(), update->cacheGeneration.get());
+    EXPECT_EQ(set->childCount(), 6u);
+    EXPECT_EQ(OmbGlobalCache::instance().root()->gcSize(), 6 * set->getFile(0)->gcSize());
+
+    // With no room at all a collection lets go of every idle file; one a
+    // caller holds waits for a later collection.
+    OmbRuntime::globalCacheSize(0);
+    OmbRef<OmbDataSetFile> held = set->getFile(3);
+    update = OmbRef<OmbLayerInfo>();
+    OmbGlobalCache::instance().collect();
+    EXPECT_EQ(set->childCount(), 1u);
+    EXPECT_EQ(set->getFile(3).get(), held.get());
+    held = OmbRef<OmbDataSetFile>();
+    OmbGlobalCache::instance().newGeneration();
+    OmbGlobalCache::instance().collect();
+    EXPECT_EQ(set->childCount(), 0u);
+    OmbRuntime::globalCacheSize(300);
+}
+
 TEST_F(MultiFile, FileNumbersBeyondSixteenBits) {
     for (const int count : {65535, 65536}) {
         SCOPED_TRACE(count);

@@ -98,6 +98,11 @@ public:
 protected:
     // Calls fn with every child that still exists, under the node's mutex.
     void forEachLiveChild(const std::function<void(OmbICachable&)>& fn);
+    // Evicts up to count children that may go now, those touched longest
+    // ago first; returns how many went.
+    std::size_t evictOldest(std::size_t count);
+    // Drops every child; those held elsewhere live on.
+    void removeAllChildren();
 
 private:
     struct Entry {

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <oecore/attr/featureattribute.h>
+#include <oecore/core/cache.h>
 #include <oecore/core/resourceobject.h>
 #include <oecore/crs/crs.h>
 #include <oecore/data/featurequery.h>
@@ -40,6 +41,12 @@ public:
 
     // The data set with this iid while it lives; null otherwise.
     static OmbRef<OmbDataSet> dataSet(std::uint64_t iid);
+    // The cache generation of the request a layer info stands for: the view
+    // update's, or a new one outside an update.
+    static OmbRef<OmbCacheGen> cacheGenerationFor(const OmbLayerInfo* layerInfo);
+    // Reads the generation an OmbLayerInfo carries; the operator subsystem,
+    // which owns the layer info, installs it.
+    static OmbRef<OmbCacheGen> (*generationOfLayerInfo)(const OmbLayerInfo& layerInfo);
 
     virtual void connectRasters(const bool& connect) { connectRasters_ = connect; }
     // Whether queries join raster tiles into one raster (OmbConnectRasterQueryResult).

@@ -1,9 +1,10 @@
 // OmbFileHandleCache: the process-wide limit on files that data sets keep
-// open, one third of the process's limit on open files. Multi-file data
-// sets count the file objects they keep open against it and, past it, let
-// go of their least recently used idle ones; when none is idle they log
-// "Maximum number of open files %1% has been exceeded, current count is
-// %2%." at warning level once and go on.
+// open, one third of the process's limit on open files. Every data file
+// object (OmbDataSetFile) counts as one open file while it lives. Past the
+// limit, multi-file data sets let go of their idle file objects, those used
+// longest ago first; when none is idle they log "Maximum number of open
+// files %1% has been exceeded, current count is %2%." at warning level once
+// and go on.
 //
 // Thread safety: every operation may be called from any thread.
 #pragma once
@@ -19,9 +20,10 @@ public:
     // For applications that know better, and for tests.
     void limit(std::size_t limit) noexcept { limit_.store(limit == 0 ? 1 : limit); }
     std::size_t inUse() const noexcept { return inUse_.load(); }
+    // How many more files are open than the limit allows; 0 within it.
+    std::size_t excess() const noexcept;
 
-    // Counts one more open file; true while the count stays within the limit.
-    bool opened();
+    void opened() noexcept { ++inUse_; }
     void closed() noexcept;
     // Logs the warning for the current count, once until the count falls
     // within the limit again.

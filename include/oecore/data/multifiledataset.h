@@ -13,24 +13,24 @@
 // an area by visiting only the files whose bounds meet it. Subclasses give
 // the per-file object (OmbDataSetFile) with its bounds, Crs and queries.
 //
-// Open file objects count against the process's OmbFileHandleCache; past
-// its limit the least recently used idle ones are let go (and made again
-// when needed).
+// The file objects live in the global object cache as children of their
+// data set's cache node, stamped with the generation of the query that
+// used them (the view update's, or a fresh one), so that collections let go
+// of those unused longest; they also count against the process's
+// OmbFileHandleCache, past whose limit the data set lets go of its idle ones
+// at once, those used longest ago first.
 //
 // Thread safety: initialisation on one thread; then queries from any
 // thread (the file objects are kept under the data set's mutex).
 #pragma once
 
+#include <oecore/core/cache.h>
 #include <oecore/data/dataset.h>
 #include <oecore/data/indexfile.h>
 #include <oecore/data/spatialindex.h>
 
-#include <list>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <unordered_map>
 
 class OmbFileDataSet : public OmbDataSet {
     OMB_DECLARE_ENGINE_CLASS()
@@ -73,11 +73,12 @@ private:
 
 class OmbMultiFileDataSet;
 
-// One data file of a multi-file data set.
-class OmbDataSetFile : public OmbRefCnt {
+// One data file of a multi-file data set; one open file for
+// OmbFileHandleCache while it lives.
+class OmbDataSetFile : public OmbRefCnt, public OmbAbstractCacheNode {
 public:
-    OmbDataSetFile(OmbMultiFileDataSet& dataSet, std::uint32_t number, const OmbString& name)
-        : dataSet_(dataSet), number_(number), name_(name) {}
+    OmbDataSetFile(OmbMultiFileDataSet& dataSet, std::uint32_t number, const OmbString& name);
+    ~OmbDataSetFile() override;
 
     // The file's extent in the data set's system; an invalid rectangle for
     // a file without data.
@@ -91,18 +92,29 @@ public:
     std::uint32_t number() const noexcept { return number_; }
     const OmbString& name() const noexcept { return name_; }
 
+    OmbRefCnt* asRefCnt() override { return this; }
+    // An open file's handle and buffers, roughly; formats that keep more
+    // say so.
+    std::size_t gcSize() override { return 4096; }
+    // Not while a query or a caller holds it.
+    bool gcEvictableNow() override { return hasOnlyOneReferee(); }
+
 private:
     OmbMultiFileDataSet& dataSet_;
     std::uint32_t number_;
     OmbString name_;
 };
 
-class OmbMultiFileDataSet : public OmbFileDataSet {
+class OmbMultiFileDataSet : public OmbFileDataSet, public OmbAbstractCacheNode {
     OMB_DECLARE_ENGINE_CLASS()
     OMB_DESCRIBED_MEMBERS()
 
 public:
     ~OmbMultiFileDataSet() override;
+
+    // The data set's cache node stays while the data set lives.
+    OmbRefCnt* asRefCnt() override { return this; }
+    bool gcEvictable() override { return false; }
 
     // Each setter raises OmbXPropertyFrozen once initialised.
     const OmbString& fileIndexPath() const noexcept { return fileIndexPath_; }
@@ -191,13 +203,11 @@ private:
     // Built in memory, or read from the index file.
     std::unique_ptr<OmbSpatialIndex<std::uint32_t>> built_;
     OmbRef<OmbIndexFileReader> loaded_;
-    // Lets go of the least recently used file objects nobody else holds
-    // while the process keeps more open than OmbFileHandleCache allows.
+    // Lets go of idle file objects, those used longest ago first, while the
+    // process keeps more open than OmbFileHandleCache allows.
     void trimOpenFiles();
 
+    // One thread makes a file object at a time, so each is made once.
     std::mutex filesLock_;
-    // Most recently used first.
-    std::list<OmbRef<OmbDataSetFile>> open_;
-    std::unordered_map<std::uint32_t, std::list<OmbRef<OmbDataSetFile>>::iterator> openByNumber_;
     std::uint32_t statusId_ = 0;
 };

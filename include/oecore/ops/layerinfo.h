@@ -10,6 +10,7 @@
 #include <oecore/attr/atoms.h>
 #include <oecore/attr/attributeset.h>
 #include <oecore/attr/attributesetlist.h>
+#include <oecore/core/cache.h>
 #include <oecore/core/engineobject.h>
 #include <oecore/crs/crs.h>
 #include <oecore/linalg/rect.h>
@@ -76,6 +77,9 @@ public:
     // the point the view is centred on and the view that asks.
     OmbPoint referencePoint;
     std::uint64_t viewId = 0;
+    // The global cache generation of the update; what data sets and layers
+    // use for it is stamped with it. Null outside a view update.
+    OmbRef<OmbCacheGen> cacheGeneration;
     // Operators with their diagnostic flag set answer with a synthetic
     // raster instead of reading their input.
     bool diagnostic = false;
