@@ -110,6 +110,7 @@
 #include <oecore/data/featurequery.h>
 #include <oecore/data/filehandlecache.h>
 #include <oecore/data/indexfile.h>
+#include <oecore/data/indexfilelock.h>
 #include <oecore/data/memorydataset.h>
 #include <oecore/data/multifiledataset.h>
 #include <oecore/data/query.h>

@@ -6,6 +6,7 @@
 #include <oecore/core/stringbuilder.h>
 #include <oecore/data/connectrasterresult.h>
 #include <oecore/data/filehandlecache.h>
+#include <oecore/data/indexfilelock.h>
 #include <oecore/data/multifiledataset.h>
 
 #include <tbb/parallel_for.h>
@@ -62,32 +63,6 @@ std::int64_t modificationTime(const OmbString& path) {
                ? std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec
                : 0;
 }
-
-// One initialisation at a time per index file in the process; writers in
-// other processes replace the file whole (OmbIndexFile), never in part.
-class IndexFileLock {
-public:
-    explicit IndexFileLock(const OmbString& path) {
-        if (path.empty()) return;
-        static std::mutex registry;
-        static std::map<std::string, std::unique_ptr<std::mutex>> locks;
-        {
-            const std::lock_guard<std::mutex> guard(registry);
-            std::unique_ptr<std::mutex>& lock = locks[text(path)];
-            if (!lock) lock = std::make_unique<std::mutex>();
-            held_ = lock.get();
-        }
-        held_->lock();
-    }
-    ~IndexFileLock() {
-        if (held_) held_->unlock();
-    }
-    IndexFileLock(const IndexFileLock&) = delete;
-    IndexFileLock& operator=(const IndexFileLock&) = delete;
-
-private:
-    std::mutex* held_ = nullptr;
-};
 
 }  // namespace
 
@@ -447,7 +422,7 @@ void OmbMultiFileDataSet::initializeCrs(bool checkAll) {
 void OmbMultiFileDataSet::doInitialize() {
     if (!fileIndexPath_.empty() && (name().empty() || qualifier_.empty())) OMB_THROW(IndexFileNameError);
     const OmbString indexPath = indexFileName();
-    const IndexFileLock lock(indexPath);
+    const OmbIndexFileLock lock(indexPath);
     built_.reset();
     loaded_ = OmbRef<OmbIndexFileReader>();
     loadedFromFile_ = false;

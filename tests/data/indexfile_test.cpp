@@ -9,8 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <set>
 #include <sstream>
@@ -213,6 +215,44 @@ TEST_F(IndexFiles, SavingRefusesWhatItCannotWriteWhole) {
               std::string::npos);
 }
 
+// Starts the index writer helper with the arguments and waits until it says
+// it is ready.
+pid_t startHelper(std::vector<std::string> arguments, const std::filesystem::path& ready) {
+    arguments.insert(arguments.begin(), OECORE_INDEX_WRITER);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    pid_t child = 0;
+    if (posix_spawn(&child, OECORE_INDEX_WRITER, nullptr, nullptr, argv.data(), environ) != 0) return 0;
+    for (int wait = 0; wait < 10000 && !std::filesystem::exists(ready); ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::filesystem::remove(ready);
+    return child;
+}
+
+TEST_F(IndexFiles, TheLockExcludesOtherProcessesAndOtherThreads) {
+    const TempDir dir;
+    const std::string path = (dir / "index" / "Tiles_v1.rsi").string();
+    const pid_t child = startHelper({"--hold-lock", path}, path + ".ready");
+    ASSERT_NE(child, 0);
+    auto lock = std::make_unique<OmbIndexFileLock>(OmbString(path));
+    EXPECT_TRUE(lock->held());
+    EXPECT_TRUE(std::filesystem::exists(path + ".released")) << "taken while the other process held it";
+    std::atomic<bool> taken{false};
+    std::thread other([&] {
+        const OmbIndexFileLock second{OmbString(path)};
+        taken = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(taken) << "taken while another thread held it";
+    lock.reset();
+    other.join();
+    EXPECT_TRUE(taken);
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_FALSE(OmbIndexFileLock(OmbString("/proc/none/a.rsi")).held()) << "nothing to lock where none can write";
+}
+
 TEST_F(IndexFiles, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     const TempDir dir;
     const std::string path = (dir / "Tiles_v1.rsi").string();
@@ -221,13 +261,9 @@ TEST_F(IndexFiles, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
     const std::filesystem::path ready = path + ".ready";
     int written = 0;
     for (int round = 0; round < 50; ++round) {
-        pid_t child = 0;
-        char* args[] = {const_cast<char*>(OECORE_INDEX_WRITER), const_cast<char*>(path.c_str()), nullptr};
-        ASSERT_EQ(posix_spawn(&child, OECORE_INDEX_WRITER, nullptr, nullptr, args, environ), 0);
-        // The writer is started up; kill it a random moment into its writes.
-        for (int wait = 0; wait < 10000 && !std::filesystem::exists(ready); ++wait)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::filesystem::remove(ready);
+        // Kill the writer a random moment into its writes.
+        const pid_t child = startHelper({path}, ready);
+        ASSERT_NE(child, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(pause(random)));
         kill(child, SIGKILL);
         int status = 0;
@@ -241,6 +277,13 @@ TEST_F(IndexFiles, AWriterKilledAtAnyMomentLeavesTheOldFileOrTheNewOne) {
         EXPECT_EQ(reader->loadAll(), files.size());
     }
     EXPECT_GT(written, 40) << "the writer was killed before it wrote anything";
+    // The next writer clears what the killed ones left behind.
+    Sample sample(3);
+    OmbIndexFile::save(OmbString(path), sample.header, {}, sample.index);
+    std::set<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, std::set<std::string>{"Tiles_v1.rsi"});
 }
 
 }  // namespace

@@ -1,11 +1,29 @@
-// Writes two versions of an index file over one path, in turn, until it is
-// killed: the subject of the crash-safety test.
+// The other process of the index file tests.
+//   indexwriter PATH              writes two versions of an index file over
+//                                 PATH, in turn, until it is killed
+//   indexwriter --hold-lock PATH  holds PATH's index file lock for a moment,
+//                                 then marks "PATH.released" and lets go
 #include <oecore/oecore.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
+
+namespace {
+
+int holdLock(const std::string& path) {
+    const OmbIndexFileLock lock{OmbString(path)};
+    std::ofstream(path + ".ready").put('1');
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::ofstream(path + ".released").put('1');
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--hold-lock") return holdLock(argv[2]);
     if (argc != 2) return 2;
     OmbRuntime::init();
     OmbIndexFileHeader versions[2];

@@ -4,6 +4,9 @@
 // writers never share it, and writers that must create their file
 // themselves can), and is synced and renamed over the target on commit;
 // what is never committed is removed, and only what this object created.
+// A writer holds a lock on its folder while it lives, so that the next
+// writer of the target can remove the folders of writers that were killed
+// before they finished.
 //
 // Thread safety: one thread at a time per object; any number of objects may
 // write the same target at once (the last commit wins, whole).
@@ -33,4 +36,5 @@ private:
     std::string target_;
     std::string folder_;
     std::string temporary_;
+    int lockFd_ = -1;
 };
