@@ -213,5 +213,20 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${px_dir}/harbour.mpx --forma
                 WORKING_DIRECTORY ${package_dir})
 expect("info;${px_dir}/harbour.mpx" 0 "Harbour.Read  ReadOperator\n1 public objects")
 expect("features;${px_dir}/harbour.mpx;Read;--area;10.6,59.8,10.8,60" 0 ":0  line  2 points  name=Pier\n1 features")
+# A folder of raster tiles inside a package, listed and read in place.
+file(MAKE_DIRECTORY ${package_dir}/tiles)
+foreach(tile 0 1)
+  math(EXPR left "${tile} * 4")
+  file(WRITE ${package_dir}/tiles/t${tile}.asc
+       "ncols 4\nnrows 4\nxllcorner ${left}\nyllcorner 0\ncellsize 1\n1 2 3 4\n5 6 7 8\n9 10 11 12\n13 14 15 16\n")
+endforeach()
+file(WRITE ${package_dir}/depth.px "<Configuration Namespace='Depth'>
+  <GdalDataSet Name='Tiles' FileName='tiles/*.asc'/>
+  <ReadOperator Name='Read' Public='true' DataSet='{ResourceReference Value=Tiles}'/>
+</Configuration>
+")
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${px_dir}/depth.mpx --format=zip depth.px tiles
+                WORKING_DIRECTORY ${package_dir})
+expect("features;${px_dir}/depth.mpx;Read;--area;5,1,6,2" 0 "^1:2  raster  4 points\n1 features")
 file(WRITE ${px_dir}/broken.mpx "not a zip")
 expect("info;${px_dir}/broken.mpx" 1 "Cannot open the map package \"[^\"]*broken.mpx\": it is not a zip file")

@@ -9,6 +9,8 @@
 #include <oecore/data/indexfilelock.h>
 #include <oecore/data/multifiledataset.h>
 
+#include <cpl_string.h>
+#include <cpl_vsi.h>
 #include <tbb/parallel_for.h>
 
 #include <fnmatch.h>
@@ -56,12 +58,33 @@ constexpr double halfLargest = 8.988465674311579e+307;
 
 std::string text(const OmbString& s) { return std::string(s.view()); }
 
-// Seconds since the epoch of a file's last change; 0 when it is missing.
+// Paths inside GDAL's virtual file systems (a map package's /vsizip/).
+bool isVirtualPath(const std::string& path) { return path.rfind("/vsi", 0) == 0; }
+
+// Nanoseconds since the epoch of a file's last change; 0 when it is missing.
 std::int64_t modificationTime(const OmbString& path) {
+    if (isVirtualPath(text(path))) {
+        VSIStatBufL info;
+        return VSIStatL(text(path).c_str(), &info) == 0 ? std::int64_t(info.st_mtime) * 1000000000 : 0;
+    }
     struct stat info;
     return ::stat(text(path).c_str(), &info) == 0
                ? std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec
                : 0;
+}
+
+// The files of a virtual folder whose names match leaf.
+void listVirtualFolder(const std::string& folder, const std::string& leaf, bool subdirectories,
+                       std::vector<OmbString>& out) {
+    char** names = subdirectories ? VSIReadDirRecursive(folder.c_str()) : VSIReadDir(folder.c_str());
+    for (char** name = names; name && *name; ++name) {
+        const std::string path = folder + "/" + *name;
+        VSIStatBufL info;
+        if (fnmatch(leaf.c_str(), fs::path(*name).filename().c_str(), 0) == 0 && VSIStatL(path.c_str(), &info) == 0 &&
+            VSI_ISREG(info.st_mode))
+            out.emplace_back(path);
+    }
+    CSLDestroy(names);
 }
 
 }  // namespace
@@ -206,7 +229,9 @@ void OmbMultiFileDataSet::getFileNames(const OmbString& basePath, const OmbStrin
             out.emplace_back(entry.path().string());
     };
     const std::size_t first = out.size();
-    if (subdirectories) {
+    if (isVirtualPath(folder.string())) {
+        listVirtualFolder(folder.string(), leaf, subdirectories, out);
+    } else if (subdirectories) {
         for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
              !error && it != end; it.increment(error))
             consider(*it);
