@@ -131,11 +131,14 @@ OmbDataSetFile::~OmbDataSetFile() { OmbFileHandleCache::instance().closed(); }
 
 // --- the query result ---------------------------------------------------------------
 
+namespace {
+
 // The features of the files meeting an area, a file at a time.
-class OmbMultiFileDataSet::QueryResult : public OmbQueryResult {
+class OmbMultiFileQueryResult : public OmbQueryResult {
 public:
-    QueryResult(OmbRef<OmbMultiFileDataSet> dataSet, std::vector<std::uint32_t> files, const OmbLayerInfo* layerInfo,
-                const OmbRect& rect, OmbRef<OmbQuery> query, const std::vector<OmbId>* ids)
+    OmbMultiFileQueryResult(OmbRef<OmbMultiFileDataSet> dataSet, std::vector<std::uint32_t> files,
+                            const OmbLayerInfo* layerInfo, const OmbRect& rect, OmbRef<OmbQuery> query,
+                            const std::vector<OmbId>* ids)
         : dataSet_(std::move(dataSet)),
           files_(std::move(files)),
           layerInfo_(layerInfo),
@@ -166,6 +169,8 @@ private:
     std::vector<OmbId> ids_;
     OmbRef<OmbQueryResult> current_;
 };
+
+}  // namespace
 
 // --- OmbMultiFileDataSet ------------------------------------------------------------
 
@@ -513,8 +518,8 @@ OmbRef<OmbQueryResult> OmbMultiFileDataSet::doQuery(const OmbLayerInfo* layerInf
     // The files this query opens or finds are stamped with its generation:
     // the view update's, or a new one for a query of its own.
     gcGeneration(cacheGenerationFor(layerInfo));
-    OmbRef<OmbQueryResult> result(
-        new QueryResult(OmbRef<OmbMultiFileDataSet>(this), filesMeeting(rect), layerInfo, rect, query, ids));
+    OmbRef<OmbQueryResult> result(new OmbMultiFileQueryResult(OmbRef<OmbMultiFileDataSet>(this), filesMeeting(rect),
+                                                              layerInfo, rect, query, ids));
     if (!connectsRasters()) return result;
     return OmbRef<OmbQueryResult>(new OmbConnectRasterQueryResult(result, rect, OmbRef<OmbDataSet>(this)));
 }

@@ -177,8 +177,6 @@ protected:
     std::vector<std::uint32_t> filesMeeting(const OmbRect& rect);
 
 private:
-    class QueryResult;
-
     void buildIndex(const OmbString& indexPath);
     std::vector<OmbRect> indexFiles();
     // Reads the index file; false when it is missing or out of date.
