@@ -16,6 +16,9 @@ packages=(
   libpolyclipping-dev
   libminizip-dev
   libgdal-dev gdal-bin
+  libagg-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libpng-dev libjpeg-dev
+  fonts-dejavu-core fonts-hosny-amiri fonts-wqy-microhei
+  libcairo2-dev
 )
 
 missing=()

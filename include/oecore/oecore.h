@@ -116,6 +116,12 @@
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>
 #include <oecore/data/spatialindex.h>
+#include <oecore/draw/colortransform.h>
+#include <oecore/draw/drawable.h>
+#include <oecore/draw/drawablebackend.h>
+#include <oecore/draw/drawablehandler.h>
+#include <oecore/draw/image.h>
+#include <oecore/draw/pen.h>
 #include <oecore/ops/geoholder.h>
 #include <oecore/ops/layerinfo.h>
 #include <oecore/ops/levelofdetailop.h>

@@ -1,0 +1,259 @@
+#include "aggbackend.h"
+
+#include <agg_conv_dash.h>
+#include <agg_conv_stroke.h>
+#include <agg_gamma_functions.h>
+#include <agg_image_accessors.h>
+#include <agg_path_storage.h>
+#include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_scanline_aa.h>
+#include <agg_renderer_base.h>
+#include <agg_renderer_scanline.h>
+#include <agg_rendering_buffer.h>
+#include <agg_scanline_u.h>
+#include <agg_span_allocator.h>
+#include <agg_span_converter.h>
+#include <agg_span_image_filter_rgba.h>
+#include <agg_span_interpolator_linear.h>
+#include <agg_span_pattern_rgba.h>
+#include <agg_trans_affine.h>
+
+#include <cmath>
+
+namespace {
+
+using PixelFormat = agg::pixfmt_rgba32_pre;
+using RendererBase = agg::renderer_base<PixelFormat>;
+// Clipping in doubles: coordinates far off the surface neither overflow
+// AGG's fixed point cells nor make cells at all.
+using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+
+agg::rgba8 premultiplied(const OmbColor& c) {
+    agg::rgba8 color(c.r, c.g, c.b, c.a);
+    color.premultiply();
+    return color;
+}
+
+// The lines as one path; points that are not finite break a line.
+agg::path_storage pathOf(const std::vector<OmbPointArray>& lines, bool closed) {
+    agg::path_storage path;
+    for (const OmbPointArray& line : lines) {
+        bool open = false;
+        for (const OmbPoint& p : line) {
+            if (!std::isfinite(p.x) || !std::isfinite(p.y)) {
+                open = false;
+                continue;
+            }
+            if (open)
+                path.line_to(p.x, p.y);
+            else
+                path.move_to(p.x, p.y);
+            open = true;
+        }
+        if (closed && open) path.close_polygon();
+    }
+    return path;
+}
+
+agg::line_cap_e capOf(OmbLineCap cap) {
+    switch (cap) {
+        case OmbLineCap::Butt: return agg::butt_cap;
+        case OmbLineCap::Square: return agg::square_cap;
+        case OmbLineCap::Round: break;
+    }
+    return agg::round_cap;
+}
+
+agg::line_join_e joinOf(OmbLineJoin join) {
+    switch (join) {
+        case OmbLineJoin::Miter: return agg::miter_join;
+        case OmbLineJoin::Bevel: return agg::bevel_join;
+        case OmbLineJoin::Round: break;
+    }
+    return agg::round_join;
+}
+
+template <class Source>
+void setUpStroke(agg::conv_stroke<Source>& stroke, const OmbPen& pen) {
+    stroke.width(pen.width);
+    stroke.line_cap(capOf(pen.cap));
+    stroke.line_join(joinOf(pen.join));
+    stroke.miter_limit(pen.miterLimit);
+}
+
+// Scales premultiplied spans by an opacity.
+struct SpanOpacity {
+    unsigned scale;
+    void prepare() {}
+    void generate(agg::rgba8* span, int, int, unsigned length) const {
+        if (scale >= 255) return;
+        for (; length; --length, ++span) {
+            span->r = agg::int8u((span->r * scale + 127) / 255);
+            span->g = agg::int8u((span->g * scale + 127) / 255);
+            span->b = agg::int8u((span->b * scale + 127) / 255);
+            span->a = agg::int8u((span->a * scale + 127) / 255);
+        }
+    }
+};
+
+// An 8-pixel tile of hatch lines in the colour over transparency.
+OmbImage hatchTile(OmbHatch hatch, const OmbColor& color) {
+    OmbImage tile(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool horizontal = y == 0, vertical = x == 0, forward = x == 7 - y, backward = x == y;
+            bool on = false;
+            switch (hatch) {
+                case OmbHatch::Horizontal: on = horizontal; break;
+                case OmbHatch::Vertical: on = vertical; break;
+                case OmbHatch::Cross: on = horizontal || vertical; break;
+                case OmbHatch::ForwardDiagonal: on = forward; break;
+                case OmbHatch::BackwardDiagonal: on = backward; break;
+                case OmbHatch::DiagonalCross: on = forward || backward; break;
+                case OmbHatch::None: break;
+            }
+            if (on) tile.setPixel(x, y, color);
+        }
+    return tile;
+}
+
+}  // namespace
+
+struct OmbAggBackend::State {
+    agg::rendering_buffer buffer;
+    PixelFormat pixels{buffer};
+    RendererBase renderer{pixels};
+    Rasterizer rasterizer;
+    agg::scanline_u8 scanline;
+    bool attached = false;
+
+    // Coverage anti-aliasing, or all-or-nothing at half coverage.
+    void antiAlias(bool on) {
+        if (on)
+            rasterizer.gamma(agg::gamma_none());
+        else
+            rasterizer.gamma(agg::gamma_threshold(0.5));
+    }
+    void renderSolid(const OmbColor& color) {
+        agg::render_scanlines_aa_solid(rasterizer, scanline, renderer, premultiplied(color));
+    }
+    // Fills what the rasterizer holds with a repeated image.
+    void renderPattern(const OmbImage& pattern) {
+        std::vector<std::uint8_t> copy = pattern.pixels;
+        agg::rendering_buffer tileBuffer(copy.data(), unsigned(pattern.width), unsigned(pattern.height),
+                                         pattern.stride());
+        PixelFormat tilePixels(tileBuffer);
+        using Source = agg::image_accessor_wrap<PixelFormat, agg::wrap_mode_repeat, agg::wrap_mode_repeat>;
+        Source source(tilePixels);
+        agg::span_pattern_rgba<Source> spans(source, 0, 0);
+        agg::span_allocator<agg::rgba8> allocator;
+        agg::render_scanlines_aa(rasterizer, scanline, renderer, allocator, spans);
+    }
+};
+
+OmbAggBackend::OmbAggBackend() : state_(std::make_unique<State>()) {}
+OmbAggBackend::~OmbAggBackend() = default;
+
+void OmbAggBackend::attach(const OmbPixelBuffer& surface) {
+    State& s = *state_;
+    s.attached = surface.data && surface.width > 0 && surface.height > 0;
+    if (!s.attached) return;
+    s.buffer.attach(surface.data, unsigned(surface.width), unsigned(surface.height), surface.stride);
+    s.pixels.attach(s.buffer);
+    s.renderer.attach(s.pixels);
+    s.renderer.reset_clipping(true);
+    s.rasterizer.clip_box(0, 0, surface.width, surface.height);
+}
+
+void OmbAggBackend::fillRect(int x, int y, int width, int height, const OmbColor& color) {
+    if (!state_->attached || width <= 0 || height <= 0) return;
+    state_->renderer.copy_bar(x, y, x + width - 1, y + height - 1, premultiplied(color));
+}
+
+void OmbAggBackend::strokePath(const std::vector<OmbPointArray>& lines, bool closed, const OmbPen& pen) {
+    State& s = *state_;
+    if (!s.attached || pen.color.a == 0 || !(pen.width > 0)) return;
+    agg::path_storage path = pathOf(lines, closed);
+    s.rasterizer.reset();
+    s.rasterizer.filling_rule(agg::fill_non_zero);
+    s.antiAlias(pen.antiAlias);
+    double pattern = 0;
+    for (const double d : pen.dashes) pattern += d;
+    if (pen.dashes.size() >= 2 && pattern > 0) {
+        agg::conv_dash<agg::path_storage> dashed(path);
+        for (std::size_t i = 0; i + 1 < pen.dashes.size(); i += 2) dashed.add_dash(pen.dashes[i], pen.dashes[i + 1]);
+        dashed.dash_start(pen.dashOffset);
+        agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
+        setUpStroke(stroke, pen);
+        s.rasterizer.add_path(stroke);
+    } else {
+        agg::conv_stroke<agg::path_storage> stroke(path);
+        setUpStroke(stroke, pen);
+        s.rasterizer.add_path(stroke);
+    }
+    s.renderSolid(pen.color);
+}
+
+void OmbAggBackend::fillPath(const std::vector<OmbPointArray>& rings, const OmbBrush& brush) {
+    State& s = *state_;
+    if (!s.attached) return;
+    agg::path_storage path = pathOf(rings, true);
+    s.rasterizer.reset();
+    s.rasterizer.filling_rule(brush.fillRule == OmbFillRule::EvenOdd ? agg::fill_even_odd : agg::fill_non_zero);
+    s.antiAlias(brush.antiAlias);
+    s.rasterizer.add_path(path);
+    if (brush.pattern && !brush.pattern->empty())
+        s.renderPattern(*brush.pattern);
+    else if (brush.hatch != OmbHatch::None)
+        s.renderPattern(hatchTile(brush.hatch, brush.color));
+    else if (brush.color.a != 0)
+        s.renderSolid(brush.color);
+    s.rasterizer.filling_rule(agg::fill_non_zero);
+}
+
+void OmbAggBackend::drawImage(const OmbImage& image, const OmbTransform2& toSurface, OmbRasterFilter filter,
+                              double opacity) {
+    State& s = *state_;
+    if (!s.attached || image.empty() || !(opacity > 0) || !toSurface.isInvertible()) return;
+    const agg::trans_affine forward(toSurface.a, toSurface.b, toSurface.c, toSurface.d, toSurface.e, toSurface.f);
+    agg::trans_affine backward = forward;
+    backward.invert();
+    // The area the image covers on the surface.
+    agg::path_storage area;
+    const double corners[4][2] = {
+        {0, 0}, {double(image.width), 0}, {double(image.width), double(image.height)}, {0, double(image.height)}};
+    for (int i = 0; i < 4; ++i) {
+        double x = corners[i][0], y = corners[i][1];
+        forward.transform(&x, &y);
+        if (i == 0)
+            area.move_to(x, y);
+        else
+            area.line_to(x, y);
+    }
+    area.close_polygon();
+    s.rasterizer.reset();
+    s.rasterizer.filling_rule(agg::fill_non_zero);
+    s.antiAlias(true);
+    s.rasterizer.add_path(area);
+
+    std::vector<std::uint8_t> copy = image.pixels;
+    agg::rendering_buffer imageBuffer(copy.data(), unsigned(image.width), unsigned(image.height), image.stride());
+    PixelFormat imagePixels(imageBuffer);
+    using Source = agg::image_accessor_clone<PixelFormat>;
+    using Interpolator = agg::span_interpolator_linear<>;
+    Source source(imagePixels);
+    Interpolator interpolator(backward);
+    agg::span_allocator<agg::rgba8> allocator;
+    SpanOpacity fade{unsigned(std::lround(std::min(opacity, 1.0) * 255))};
+    if (filter == OmbRasterFilter::Bilinear) {
+        using Spans = agg::span_image_filter_rgba_bilinear<Source, Interpolator>;
+        Spans spans(source, interpolator);
+        agg::span_converter<Spans, SpanOpacity> faded(spans, fade);
+        agg::render_scanlines_aa(s.rasterizer, s.scanline, s.renderer, allocator, faded);
+    } else {
+        using Spans = agg::span_image_filter_rgba_nn<Source, Interpolator>;
+        Spans spans(source, interpolator);
+        agg::span_converter<Spans, SpanOpacity> faded(spans, fade);
+        agg::render_scanlines_aa(s.rasterizer, s.scanline, s.renderer, allocator, faded);
+    }
+}
