@@ -116,7 +116,7 @@ void OmbDrawable::surface(const OmbPixelBuffer& surface) {
 }
 
 void OmbDrawable::renderer(OmbRenderer renderer) {
-    if (backend_) OMB_THROW(PropertyFrozen, "\"Drawable.Renderer\"");
+    if (backend_) OMB_THROW(PropertyFrozen, "Drawable.Renderer");
     renderer_ = renderer;
 }
 
