@@ -120,6 +120,7 @@
 #include <oecore/draw/drawable.h>
 #include <oecore/draw/drawablebackend.h>
 #include <oecore/draw/drawablehandler.h>
+#include <oecore/draw/fontface.h>
 #include <oecore/draw/image.h>
 #include <oecore/draw/pen.h>
 #include <oecore/ops/geoholder.h>

@@ -1,5 +1,7 @@
 #include "aggbackend.h"
 
+#include "aggtext.h"
+
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_gamma_functions.h>
@@ -125,6 +127,7 @@ struct OmbAggBackend::State {
     RendererBase renderer{pixels};
     Rasterizer rasterizer;
     agg::scanline_u8 scanline;
+    OmbAggText text;
     bool attached = false;
 
     // Coverage anti-aliasing, or all-or-nothing at half coverage.
@@ -136,6 +139,21 @@ struct OmbAggBackend::State {
     }
     void renderSolid(const OmbColor& color) {
         agg::render_scanlines_aa_solid(rasterizer, scanline, renderer, premultiplied(color));
+    }
+    // Glyph outlines over their halo.
+    void renderText(agg::path_storage& outlines, const OmbColor& color, const OmbPen* halo) {
+        rasterizer.filling_rule(agg::fill_non_zero);
+        antiAlias(true);
+        if (halo && halo->width > 0 && halo->color.a != 0) {
+            rasterizer.reset();
+            agg::conv_stroke<agg::path_storage> stroke(outlines);
+            setUpStroke(stroke, *halo);
+            rasterizer.add_path(stroke);
+            renderSolid(halo->color);
+        }
+        rasterizer.reset();
+        rasterizer.add_path(outlines);
+        renderSolid(color);
     }
     // Fills what the rasterizer holds with a repeated image.
     void renderPattern(const OmbImage& pattern) {
@@ -256,4 +274,50 @@ void OmbAggBackend::drawImage(const OmbImage& image, const OmbTransform2& toSurf
         agg::span_converter<Spans, SpanOpacity> faded(spans, fade);
         agg::render_scanlines_aa(s.rasterizer, s.scanline, s.renderer, allocator, faded);
     }
+}
+
+void OmbAggBackend::drawText(const OmbString& text, const OmbFontFace& font, const OmbPoint& origin, double angle,
+                             const OmbColor& color, const OmbPen* halo) {
+    State& s = *state_;
+    if (!s.attached || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
+    // Glyph space has y up: x runs along the baseline, y across it.
+    const double ux = std::cos(angle), uy = -std::sin(angle);
+    const agg::trans_affine placement(ux, uy, uy, -ux, origin.x, origin.y);
+    agg::path_storage outlines;
+    for (const OmbAggText::Glyph& glyph : s.text.shape(text, font)) s.text.appendOutline(glyph, placement, outlines);
+    s.renderText(outlines, color, halo);
+}
+
+void OmbAggBackend::drawTextAlongPath(const OmbString& text, const OmbFontFace& font, const OmbPointArray& path,
+                                      double offset, const OmbColor& color, const OmbPen* halo) {
+    State& s = *state_;
+    if (!s.attached || path.size() < 2) return;
+    std::vector<double> along{0};
+    for (std::size_t i = 1; i < path.size(); ++i)
+        along.push_back(along.back() + std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y));
+    if (!std::isfinite(along.back())) return;
+    agg::path_storage outlines;
+    std::size_t segment = 1;
+    for (const OmbAggText::Glyph& glyph : s.text.shape(text, font)) {
+        // The glyph's middle on the line, turned to the segment there.
+        const double middle = offset + glyph.x + glyph.advance / 2;
+        if (middle < 0) continue;
+        while (segment < path.size() - 1 && along[segment] < middle) ++segment;
+        if (middle > along.back()) break;
+        const OmbPoint& a = path[segment - 1];
+        const OmbPoint& b = path[segment];
+        const double length = along[segment] - along[segment - 1];
+        if (length <= 0) continue;
+        const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+        const double t = middle - along[segment - 1];
+        const double ox = a.x + ux * t - ux * glyph.advance / 2, oy = a.y + uy * t - uy * glyph.advance / 2;
+        const agg::trans_affine placement =
+            agg::trans_affine_translation(-glyph.x, 0) * agg::trans_affine(ux, uy, uy, -ux, ox, oy);
+        s.text.appendOutline(glyph, placement, outlines);
+    }
+    s.renderText(outlines, color, halo);
+}
+
+OmbRect OmbAggBackend::textBounds(const OmbString& text, const OmbFontFace& font) {
+    return state_->text.inkBounds(state_->text.shape(text, font));
 }

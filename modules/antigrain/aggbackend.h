@@ -20,6 +20,11 @@ public:
     void fillPath(const std::vector<OmbPointArray>& rings, const OmbBrush& brush) override;
     void drawImage(const OmbImage& image, const OmbTransform2& imageToSurface, OmbRasterFilter filter,
                    double opacity) override;
+    void drawText(const OmbString& text, const OmbFontFace& font, const OmbPoint& origin, double angle,
+                  const OmbColor& color, const OmbPen* halo) override;
+    void drawTextAlongPath(const OmbString& text, const OmbFontFace& font, const OmbPointArray& path, double offset,
+                           const OmbColor& color, const OmbPen* halo) override;
+    OmbRect textBounds(const OmbString& text, const OmbFontFace& font) override;
 
 private:
     struct State;

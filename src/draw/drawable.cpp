@@ -240,6 +240,28 @@ void OmbDrawable::drawImage(const OmbImage& image, const OmbRect& worldRect, Omb
     if (countStatistics_) ++statistics_.rasters;
 }
 
+void OmbDrawable::drawText(const OmbString& text, const OmbFontFace& font, const OmbPen* halo, double rotation,
+                           const OmbColor& color, const OmbPoint& at) {
+    if (text.empty()) return;
+    const OmbPen shownHalo = halo ? transformed(*halo) : OmbPen();
+    backend().drawText(text, font, transform_.apply(at), rotation * M_PI / 180, getTransformedColor(color),
+                       halo ? &shownHalo : nullptr);
+    if (countStatistics_) ++statistics_.texts;
+}
+
+void OmbDrawable::drawTextAlongPath(const OmbString& text, const OmbFontFace& font, const OmbPointArray& path,
+                                    double offset, const OmbColor& color, const OmbPen* halo) {
+    if (text.empty() || path.size() < 2) return;
+    const OmbPen shownHalo = halo ? transformed(*halo) : OmbPen();
+    backend().drawTextAlongPath(text, font, toPixels({&path}).front(), offset, getTransformedColor(color),
+                                halo ? &shownHalo : nullptr);
+    if (countStatistics_) ++statistics_.texts;
+}
+
+OmbRect OmbDrawable::textBounds(const OmbString& text, const OmbFontFace& font) {
+    return backend().textBounds(text, font);
+}
+
 void OmbDrawable::copyArea(int x, int y, int w, int h, int dx, int dy) {
     // The source clipped to the surface, then the target.
     const int x0 = std::max({x, 0, -dx}), y0 = std::max({y, 0, -dy});

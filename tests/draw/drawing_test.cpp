@@ -185,3 +185,44 @@ TEST_F(Drawing, TransformsGlobalAlphaAndColourTransforms) {
     EXPECT_EQ(picture.pixel(210, 210), OmbColor(64, 50, 0));
     EXPECT_EQ(d->getTransformedColor(OmbColor(255, 255, 255, 200)), OmbColor(64, 64, 64, 200));
 }
+
+TEST_F(Drawing, TextInLatinArabicAndCjkWithHalosRotationAndAlongAPath) {
+    const auto d = canvas(420, 300);
+    OmbFontFace latin;
+    latin.file = OmbString("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    latin.size = 20;
+    d->drawText(OmbString("Harbour 12 m"), latin, nullptr, 0, OmbColor(0, 0, 0), OmbPoint(10, 30));
+    // A halo stroked round the glyphs, under them, over a dark ground.
+    d->drawPolygon(OmbPolygonGeometry(points({{5, 45}, {200, 45}, {200, 80}, {5, 80}})), nullptr,
+                   brush(OmbColor(40, 60, 90)));
+    OmbPen halo = pen(OmbColor(255, 255, 255), 4);
+    d->drawText(OmbString("Halo"), latin, &halo, 0, OmbColor(200, 0, 0), OmbPoint(10, 70));
+    OmbFontFace arabic = latin;
+    arabic.file = OmbString("/usr/share/fonts/opentype/fonts-hosny-amiri/Amiri-Regular.ttf");
+    arabic.size = 28;
+    d->drawText(OmbString("مرحبا بالعالم"), arabic, nullptr, 0, OmbColor(0, 90, 0), OmbPoint(10, 125));
+    OmbFontFace cjk = latin;
+    cjk.file = OmbString("/usr/share/fonts/truetype/wqy/wqy-microhei.ttc");
+    cjk.size = 26;
+    d->drawText(OmbString("東京港 2号"), cjk, nullptr, 0, OmbColor(0, 0, 150), OmbPoint(10, 170));
+    d->drawText(OmbString("Turned 30°"), latin, nullptr, 30, OmbColor(120, 0, 120), OmbPoint(220, 120));
+    OmbPointArray arc;
+    for (int i = 0; i <= 40; ++i) {
+        const double a = M_PI * (0.9 - 0.8 * i / 40.0);
+        arc.push_back({270 + 130 * std::cos(a), 330 - 130 * std::sin(a)});
+    }
+    d->drawLine(arc, false, pen(OmbColor(180, 180, 180), 1));
+    d->drawTextAlongPath(OmbString("along the quay wall"), latin, arc, 10, OmbColor(0, 0, 0), &halo);
+    EXPECT_TRUE(looksLikeReference(*d, "text"));
+
+    // By meaning: the ink of "Harbour" lies above its baseline and starts
+    // near its origin; a longer text is wider.
+    const OmbRect bounds = d->textBounds(OmbString("Harbour"), latin);
+    EXPECT_LT(bounds.ymin, -10);
+    EXPECT_LE(bounds.ymax, 1);
+    EXPECT_NEAR(bounds.xmin, 1.5, 1.5);
+    EXPECT_GT(d->textBounds(OmbString("Harbour 12 m"), latin).width(), bounds.width() + 30);
+    // Joined Arabic is narrower than its letters set apart.
+    EXPECT_LT(d->textBounds(OmbString("بببب"), arabic).width(),
+              d->textBounds(OmbString("ب ب ب ب"), arabic).width() * 0.75);
+}

@@ -55,6 +55,7 @@ struct OmbDrawableStatistics {
     std::uint64_t lines = 0;
     std::uint64_t polygons = 0;
     std::uint64_t rasters = 0;
+    std::uint64_t texts = 0;
 };
 
 // The file formats of save and getImage.
@@ -105,6 +106,16 @@ public:
     void drawRaster(const OmbRasterGeometry& raster, OmbRasterFilter filter, const OmbRect& rect = OmbRect::invalid(),
                     const std::vector<OmbColor>& colorTable = {});
     void drawImage(const OmbImage& image, const OmbRect& worldRect, OmbRasterFilter filter);
+    // Text whose baseline starts at the world point, turned rotation
+    // degrees counter-clockwise on the screen, over a halo stroked with the
+    // pen when one is given.
+    void drawText(const OmbString& text, const OmbFontFace& font, const OmbPen* halo, double rotation,
+                  const OmbColor& color, const OmbPoint& at = OmbPoint(0, 0));
+    // Text along a world line, starting offset pixels along it.
+    void drawTextAlongPath(const OmbString& text, const OmbFontFace& font, const OmbPointArray& path, double offset,
+                           const OmbColor& color, const OmbPen* halo = nullptr);
+    // The text's ink box in pixels, its baseline start at (0, 0), y down.
+    OmbRect textBounds(const OmbString& text, const OmbFontFace& font);
     // Moves the pixels of a rectangle by (dx, dy); what is uncovered keeps
     // its old pixels.
     void copyArea(int x, int y, int width, int height, int dx, int dy);

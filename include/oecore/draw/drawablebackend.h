@@ -9,6 +9,7 @@
 // Thread safety: one thread at a time per back-end, as per drawable.
 #pragma once
 
+#include <oecore/draw/fontface.h>
 #include <oecore/draw/pen.h>
 #include <oecore/linalg/pointarray.h>
 #include <oecore/linalg/transform2.h>
@@ -40,6 +41,19 @@ public:
     // corners to surface pixels), its alpha scaled by opacity.
     virtual void drawImage(const OmbImage& image, const OmbTransform2& imageToSurface, OmbRasterFilter filter,
                            double opacity) = 0;
+    // Shaped text (right-to-left scripts and joined Arabic included) whose
+    // baseline starts at origin and runs at angle radians, counter-clockwise
+    // as seen; under it, when a halo pen is given, the glyphs' outlines
+    // stroked with that pen.
+    virtual void drawText(const OmbString& text, const OmbFontFace& font, const OmbPoint& origin, double angle,
+                          const OmbColor& color, const OmbPen* halo) = 0;
+    // The same text laid along a line, each glyph turned to the line where
+    // its middle falls, starting offset pixels from the line's start; the
+    // glyphs past the line's end are left out.
+    virtual void drawTextAlongPath(const OmbString& text, const OmbFontFace& font, const OmbPointArray& path,
+                                   double offset, const OmbColor& color, const OmbPen* halo) = 0;
+    // The text's ink box with its baseline start at (0, 0), y down.
+    virtual OmbRect textBounds(const OmbString& text, const OmbFontFace& font) = 0;
 };
 
 class OmbBitmapDrawable;
