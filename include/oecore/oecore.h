@@ -139,3 +139,6 @@
 #include <oecore/ops/visualizerbase.h>
 #include <oecore/rstartree/boxquantizer.h>
 #include <oecore/rstartree/rstartree.h>
+#include <oecore/sg/geometry2.h>
+#include <oecore/sg/node2.h>
+#include <oecore/sg/visitor2.h>

@@ -213,8 +213,20 @@ void OmbDrawable::drawLine(const OmbPointArray& points, bool closed, const OmbPe
 
 void OmbDrawable::drawPolygon(const OmbPolygonGeometry& polygon, const OmbPen* pen, const OmbBrush& brush) {
     std::vector<const OmbPointArray*> rings;
-    for (std::size_t i = 0; i < polygon.ringCount(); ++i)
-        if (polygon.points(i).size() >= 3) rings.push_back(&polygon.points(i));
+    for (std::size_t i = 0; i < polygon.ringCount(); ++i) rings.push_back(&polygon.points(i));
+    drawRings(rings, pen, brush);
+}
+
+void OmbDrawable::drawPolygon(const std::vector<OmbPointArray>& rings, const OmbPen* pen, const OmbBrush& brush) {
+    std::vector<const OmbPointArray*> pointers;
+    for (const OmbPointArray& ring : rings) pointers.push_back(&ring);
+    drawRings(pointers, pen, brush);
+}
+
+void OmbDrawable::drawRings(const std::vector<const OmbPointArray*>& all, const OmbPen* pen, const OmbBrush& brush) {
+    std::vector<const OmbPointArray*> rings;
+    for (const OmbPointArray* ring : all)
+        if (ring->size() >= 3) rings.push_back(ring);
     if (rings.empty()) return;
     const std::vector<OmbPointArray> pixels = toPixels(rings);
     backend().fillPath(pixels, transformed(brush));

@@ -29,6 +29,9 @@ void drawScene(OmbDrawable& d, int seed) {
         brush.fillRule = i % 2 ? OmbFillRule::NonZero : OmbFillRule::EvenOdd;
         d.drawPolygon(OmbPolygonGeometry(line), nullptr, brush);
     }
+    // Fonts are found and shaped on each thread.
+    d.drawText(OmbString(seed == 1 ? "Harbour" : "مرفأ"), OmbFontFace(), nullptr, 10 * seed, OmbColor(0, 0, 0),
+               OmbPoint(20, 100));
 }
 
 }  // namespace

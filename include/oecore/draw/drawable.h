@@ -101,6 +101,7 @@ public:
     void drawLine(const OmbPointArray& points, bool closed, const OmbPen& pen);
     // Filled with the brush, outlined with the pen when one is given.
     void drawPolygon(const OmbPolygonGeometry& polygon, const OmbPen* pen, const OmbBrush& brush);
+    void drawPolygon(const std::vector<OmbPointArray>& rings, const OmbPen* pen, const OmbBrush& brush);
     // The raster's cells (see OmbImage::fromRaster) over its placement, or
     // over rect when rect is valid.
     void drawRaster(const OmbRasterGeometry& raster, OmbRasterFilter filter, const OmbRect& rect = OmbRect::invalid(),
@@ -203,6 +204,7 @@ private:
     OmbPen transformed(const OmbPen& pen) const;
     OmbBrush transformed(const OmbBrush& brush) const;
     std::vector<OmbPointArray> toPixels(const std::vector<const OmbPointArray*>& lines) const;
+    void drawRings(const std::vector<const OmbPointArray*>& rings, const OmbPen* pen, const OmbBrush& brush);
 
     std::uint64_t iid_;
     OmbRenderer renderer_;

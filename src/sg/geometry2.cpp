@@ -1,0 +1,187 @@
+#include <oecore/sg/geometry2.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+double distanceToSegment(const OmbPoint& p, const OmbPoint& a, const OmbPoint& b) {
+    const double dx = b.x - a.x, dy = b.y - a.y, length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+OmbPointArray inPixels(const OmbPointArray& points, const OmbTransform2& toPixels) {
+    OmbPointArray out = points;
+    toPixels.apply(out);
+    return out;
+}
+
+bool nearLine(const OmbPointArray& pixels, bool closed, const OmbPoint& p, double within) {
+    const std::size_t n = pixels.size();
+    if (n == 1) return std::hypot(p.x - pixels[0].x, p.y - pixels[0].y) <= within;
+    for (std::size_t i = 1; i < n; ++i)
+        if (distanceToSegment(p, pixels[i - 1], pixels[i]) <= within) return true;
+    return closed && n > 2 && distanceToSegment(p, pixels[n - 1], pixels[0]) <= within;
+}
+
+// Winding number of the rings round p, and whether p is inside under rule.
+bool inside(const std::vector<OmbPointArray>& rings, const OmbPoint& p, OmbFillRule rule) {
+    int winding = 0, crossings = 0;
+    for (const OmbPointArray& ring : rings)
+        for (std::size_t i = 0, n = ring.size(); i < n; ++i) {
+            const OmbPoint& a = ring[i];
+            const OmbPoint& b = ring[(i + 1) % n];
+            if ((a.y <= p.y) == (b.y <= p.y)) continue;
+            const double x = a.x + (p.y - a.y) / (b.y - a.y) * (b.x - a.x);
+            if (x <= p.x) continue;
+            ++crossings;
+            winding += b.y > a.y ? 1 : -1;
+        }
+    return rule == OmbFillRule::EvenOdd ? crossings % 2 == 1 : winding != 0;
+}
+
+double halfWidth(const OmbSGRenderState2& state) { return state.pen ? state.pen->width / 2 : 0.5; }
+
+bool hitArea(const std::vector<OmbPointArray>& parts, bool closed, const OmbTransform2& toPixels, const OmbPoint& p,
+             double tolerance, const OmbSGRenderState2& state) {
+    std::vector<OmbPointArray> pixels;
+    for (const OmbPointArray& part : parts) pixels.push_back(inPixels(part, toPixels));
+    if (state.brush && inside(pixels, p, state.brush->fillRule)) return true;
+    return std::any_of(pixels.begin(), pixels.end(), [&](const OmbPointArray& part) {
+        return nearLine(part, closed, p, tolerance + halfWidth(state));
+    });
+}
+
+OmbRect boundsOf(const std::vector<OmbPointArray>& parts) {
+    OmbRect box = OmbRect::invalid();
+    for (const OmbPointArray& part : parts)
+        for (const OmbPoint& p : part) box.bounds(OmbRect(p.x, p.y, p.x, p.y));
+    return box;
+}
+
+}  // namespace
+
+// --- lines and areas ----------------------------------------------------------------
+
+void OmbSGLine2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
+    if (state.pen) drawable.drawLine(points_, closed_, *state.pen);
+}
+
+OmbRect OmbSGLine2::bounds() const { return boundsOf({points_}); }
+
+bool OmbSGLine2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance, const OmbSGRenderState2& state,
+                     OmbDrawable&) const {
+    return nearLine(inPixels(points_, toPixels), closed_, p, tolerance + halfWidth(state));
+}
+
+void OmbSGPolygon2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
+    static const OmbBrush none = [] {
+        OmbBrush b;
+        b.color = OmbColor(0, 0, 0, 0);
+        return b;
+    }();
+    drawable.drawPolygon(rings_, state.pen ? &*state.pen : nullptr, state.brush ? *state.brush : none);
+}
+
+OmbRect OmbSGPolygon2::bounds() const { return boundsOf(rings_); }
+
+bool OmbSGPolygon2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance,
+                        const OmbSGRenderState2& state, OmbDrawable&) const {
+    return hitArea(rings_, true, toPixels, p, tolerance, state);
+}
+
+void OmbSGPath2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
+    if (state.brush) drawable.drawPolygon(parts_, nullptr, *state.brush);
+    if (state.pen)
+        for (const OmbPointArray& part : parts_) drawable.drawLine(part, closed_, *state.pen);
+}
+
+OmbRect OmbSGPath2::bounds() const { return boundsOf(parts_); }
+
+bool OmbSGPath2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance, const OmbSGRenderState2& state,
+                     OmbDrawable&) const {
+    return hitArea(parts_, closed_, toPixels, p, tolerance, state);
+}
+
+// --- arcs ---------------------------------------------------------------------------
+
+namespace {
+
+OmbPointArray arcPoints(const OmbPoint& center, double rx, double ry, double start, double sweep) {
+    const int steps = std::clamp(int(std::ceil(std::abs(sweep) / 5)), 1, 72);
+    OmbPointArray points;
+    for (int i = 0; i <= steps; ++i) {
+        const double a = (start + sweep * i / steps) * M_PI / 180;
+        points.push_back({center.x + rx * std::cos(a), center.y + ry * std::sin(a)});
+    }
+    return points;
+}
+
+OmbPointArray pie(const OmbPoint& center, OmbPointArray arc) {
+    arc.push_back(center);
+    return arc;
+}
+
+}  // namespace
+
+OmbSGArc2::OmbSGArc2(const OmbPoint& center, double radiusX, double radiusY, double start, double sweep)
+    : arc_(arcPoints(center, radiusX, radiusY, start, sweep), false),
+      polygon_({pie(center, arcPoints(center, radiusX, radiusY, start, sweep))}) {}
+
+void OmbSGArc2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
+    if (state.brush) {
+        OmbSGRenderState2 fill = state;
+        fill.pen.reset();
+        polygon_.draw(drawable, fill);
+    }
+    arc_.draw(drawable, state);
+}
+
+bool OmbSGArc2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance, const OmbSGRenderState2& state,
+                    OmbDrawable& drawable) const {
+    return (state.brush && polygon_.hit(toPixels, p, tolerance, state, drawable)) ||
+           arc_.hit(toPixels, p, tolerance, state, drawable);
+}
+
+// --- text and pictures --------------------------------------------------------------
+
+void OmbSGText2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
+    drawable.drawText(text_, state.font, state.halo ? &*state.halo : nullptr, rotation_, state.textColor, at_);
+}
+
+bool OmbSGText2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance, const OmbSGRenderState2& state,
+                     OmbDrawable& drawable) const {
+    const OmbRect box = drawable.textBounds(text_, state.font);
+    if (box.isInvalid()) return false;
+    // Into the text's frame: x along the baseline, y down across it.
+    const OmbPoint origin = toPixels.apply(at_);
+    const double a = rotation_ * M_PI / 180, dx = p.x - origin.x, dy = p.y - origin.y;
+    const double x = dx * std::cos(a) - dy * std::sin(a), y = dx * std::sin(a) + dy * std::cos(a);
+    return x >= box.xmin - tolerance && x <= box.xmax + tolerance && y >= box.ymin - tolerance &&
+           y <= box.ymax + tolerance;
+}
+
+void OmbSGTextPath2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
+    drawable.drawTextAlongPath(text_, state.font, line_.points(), offset_, state.textColor,
+                               state.halo ? &*state.halo : nullptr);
+}
+
+bool OmbSGTextPath2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance,
+                         const OmbSGRenderState2& state, OmbDrawable&) const {
+    return nearLine(inPixels(line_.points(), toPixels), false, p, tolerance + state.font.size / 2);
+}
+
+void OmbSGRaster2::draw(OmbDrawable& drawable, const OmbSGRenderState2&) const {
+    if (image_) drawable.drawImage(*image_, rect_, filter_);
+}
+
+bool OmbSGRaster2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double, const OmbSGRenderState2&,
+                       OmbDrawable&) const {
+    OmbPointArray corners;
+    corners.push_back({rect_.xmin, rect_.ymin});
+    corners.push_back({rect_.xmax, rect_.ymin});
+    corners.push_back({rect_.xmax, rect_.ymax});
+    corners.push_back({rect_.xmin, rect_.ymax});
+    return inside({inPixels(corners, toPixels)}, p, OmbFillRule::NonZero);
+}
