@@ -141,4 +141,5 @@
 #include <oecore/rstartree/rstartree.h>
 #include <oecore/sg/geometry2.h>
 #include <oecore/sg/node2.h>
+#include <oecore/sg/presobject.h>
 #include <oecore/sg/visitor2.h>

@@ -17,6 +17,20 @@ OmbPointArray inPixels(const OmbPointArray& points, const OmbTransform2& toPixel
     return out;
 }
 
+// In pixels, ending where it began when closed.
+OmbPointArray outlineInPixels(const OmbPointArray& points, bool closed, const OmbTransform2& toPixels) {
+    OmbPointArray out = inPixels(points, toPixels);
+    if (closed && out.size() > 2) out.push_back(out[0]);
+    return out;
+}
+
+std::vector<OmbPointArray> outlinesInPixels(const std::vector<OmbPointArray>& parts, bool closed,
+                                            const OmbTransform2& toPixels) {
+    std::vector<OmbPointArray> out;
+    for (const OmbPointArray& part : parts) out.push_back(outlineInPixels(part, closed, toPixels));
+    return out;
+}
+
 bool nearLine(const OmbPointArray& pixels, bool closed, const OmbPoint& p, double within) {
     const std::size_t n = pixels.size();
     if (n == 1) return std::hypot(p.x - pixels[0].x, p.y - pixels[0].y) <= within;
@@ -41,6 +55,11 @@ bool inside(const std::vector<OmbPointArray>& rings, const OmbPoint& p, OmbFillR
     return rule == OmbFillRule::EvenOdd ? crossings % 2 == 1 : winding != 0;
 }
 
+// Inside a box ring, or within tolerance of its edge.
+bool hitBox(const std::vector<OmbPointArray>& box, const OmbPoint& p, double tolerance) {
+    return !box.empty() && (inside(box, p, OmbFillRule::NonZero) || nearLine(box.front(), true, p, tolerance));
+}
+
 double halfWidth(const OmbSGRenderState2& state) { return state.pen ? state.pen->width / 2 : 0.5; }
 
 bool hitArea(const std::vector<OmbPointArray>& parts, bool closed, const OmbTransform2& toPixels, const OmbPoint& p,
@@ -62,6 +81,14 @@ OmbRect boundsOf(const std::vector<OmbPointArray>& parts) {
 
 }  // namespace
 
+OmbRect OmbSGGeometry2::pixelBounds(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                    OmbDrawable& drawable) const {
+    OmbRect box = boundsOf(pixelOutlines(toPixels, state, drawable));
+    if (box.isInvalid()) return box;
+    const double margin = std::max(state.pen ? state.pen->width / 2 : 0, state.halo ? state.halo->width / 2 : 0);
+    return OmbRect(box.xmin - margin, box.ymin - margin, box.xmax + margin, box.ymax + margin);
+}
+
 // --- lines and areas ----------------------------------------------------------------
 
 void OmbSGLine2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
@@ -73,6 +100,11 @@ OmbRect OmbSGLine2::bounds() const { return boundsOf({points_}); }
 bool OmbSGLine2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance, const OmbSGRenderState2& state,
                      OmbDrawable&) const {
     return nearLine(inPixels(points_, toPixels), closed_, p, tolerance + halfWidth(state));
+}
+
+std::vector<OmbPointArray> OmbSGLine2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2&,
+                                                     OmbDrawable&) const {
+    return {outlineInPixels(points_, closed_, toPixels)};
 }
 
 void OmbSGPolygon2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
@@ -91,6 +123,11 @@ bool OmbSGPolygon2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double
     return hitArea(rings_, true, toPixels, p, tolerance, state);
 }
 
+std::vector<OmbPointArray> OmbSGPolygon2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2&,
+                                                        OmbDrawable&) const {
+    return outlinesInPixels(rings_, true, toPixels);
+}
+
 void OmbSGPath2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
     if (state.brush) drawable.drawPolygon(parts_, nullptr, *state.brush);
     if (state.pen)
@@ -102,6 +139,11 @@ OmbRect OmbSGPath2::bounds() const { return boundsOf(parts_); }
 bool OmbSGPath2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance, const OmbSGRenderState2& state,
                      OmbDrawable&) const {
     return hitArea(parts_, closed_, toPixels, p, tolerance, state);
+}
+
+std::vector<OmbPointArray> OmbSGPath2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2&,
+                                                     OmbDrawable&) const {
+    return outlinesInPixels(parts_, closed_, toPixels);
 }
 
 // --- arcs ---------------------------------------------------------------------------
@@ -144,6 +186,12 @@ bool OmbSGArc2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tol
            arc_.hit(toPixels, p, tolerance, state, drawable);
 }
 
+std::vector<OmbPointArray> OmbSGArc2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                                    OmbDrawable& drawable) const {
+    const OmbSGGeometry2& drawn = state.brush ? static_cast<const OmbSGGeometry2&>(polygon_) : arc_;
+    return drawn.pixelOutlines(toPixels, state, drawable);
+}
+
 // --- text and pictures --------------------------------------------------------------
 
 void OmbSGText2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
@@ -152,14 +200,22 @@ void OmbSGText2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) con
 
 bool OmbSGText2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance, const OmbSGRenderState2& state,
                      OmbDrawable& drawable) const {
+    return hitBox(pixelOutlines(toPixels, state, drawable), p, tolerance);
+}
+
+std::vector<OmbPointArray> OmbSGText2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                                     OmbDrawable& drawable) const {
     const OmbRect box = drawable.textBounds(text_, state.font);
-    if (box.isInvalid()) return false;
-    // Into the text's frame: x along the baseline, y down across it.
+    if (box.isInvalid()) return {};
+    // From the text's frame (x along the baseline, y down) to pixels.
     const OmbPoint origin = toPixels.apply(at_);
-    const double a = rotation_ * M_PI / 180, dx = p.x - origin.x, dy = p.y - origin.y;
-    const double x = dx * std::cos(a) - dy * std::sin(a), y = dx * std::sin(a) + dy * std::cos(a);
-    return x >= box.xmin - tolerance && x <= box.xmax + tolerance && y >= box.ymin - tolerance &&
-           y <= box.ymax + tolerance;
+    const double a = rotation_ * M_PI / 180, c = std::cos(a), s = std::sin(a);
+    OmbPointArray ring;
+    for (const OmbPoint& corner : {OmbPoint(box.xmin, box.ymin), OmbPoint(box.xmax, box.ymin),
+                                   OmbPoint(box.xmax, box.ymax), OmbPoint(box.xmin, box.ymax)})
+        ring.push_back({origin.x + corner.x * c + corner.y * s, origin.y - corner.x * s + corner.y * c});
+    ring.push_back(ring[0]);
+    return {ring};
 }
 
 void OmbSGTextPath2::draw(OmbDrawable& drawable, const OmbSGRenderState2& state) const {
@@ -172,16 +228,25 @@ bool OmbSGTextPath2::hit(const OmbTransform2& toPixels, const OmbPoint& p, doubl
     return nearLine(inPixels(line_.points(), toPixels), false, p, tolerance + state.font.size / 2);
 }
 
+std::vector<OmbPointArray> OmbSGTextPath2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                                         OmbDrawable& drawable) const {
+    return line_.pixelOutlines(toPixels, state, drawable);
+}
+
 void OmbSGRaster2::draw(OmbDrawable& drawable, const OmbSGRenderState2&) const {
     if (image_) drawable.drawImage(*image_, rect_, filter_);
 }
 
-bool OmbSGRaster2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double, const OmbSGRenderState2&,
-                       OmbDrawable&) const {
+bool OmbSGRaster2::hit(const OmbTransform2& toPixels, const OmbPoint& p, double tolerance,
+                       const OmbSGRenderState2& state, OmbDrawable& drawable) const {
+    return hitBox(pixelOutlines(toPixels, state, drawable), p, tolerance);
+}
+
+std::vector<OmbPointArray> OmbSGRaster2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2&,
+                                                       OmbDrawable&) const {
     OmbPointArray corners;
-    corners.push_back({rect_.xmin, rect_.ymin});
-    corners.push_back({rect_.xmax, rect_.ymin});
-    corners.push_back({rect_.xmax, rect_.ymax});
-    corners.push_back({rect_.xmin, rect_.ymax});
-    return inside({inPixels(corners, toPixels)}, p, OmbFillRule::NonZero);
+    for (const OmbPoint& corner : {OmbPoint(rect_.xmin, rect_.ymin), OmbPoint(rect_.xmax, rect_.ymin),
+                                   OmbPoint(rect_.xmax, rect_.ymax), OmbPoint(rect_.xmin, rect_.ymax)})
+        corners.push_back(corner);
+    return {outlineInPixels(corners, true, toPixels)};
 }

@@ -27,6 +27,16 @@ void OmbAbstractVisitor2::visit(OmbSGOffsetNode2& node) {
     descend(node, OmbTransform2::translation(at.x + node.offset().x, at.y + node.offset().y));
 }
 
+bool OmbSGNode2::intersect2(const OmbRect& pixels, const OmbTransform2& toPixels, OmbDrawable& drawable) {
+    OmbLeafVisitor2 leaves(toPixels);
+    accept(leaves);
+    for (const OmbLeafVisitor2::Leaf& leaf : leaves.leaves()) {
+        const OmbRect box = leaf.leaf->geometry().pixelBounds(leaf.toPixels, leaf.leaf->state(), drawable);
+        if (!box.isInvalid() && box.overlap(pixels)) return true;
+    }
+    return false;
+}
+
 // --- OmbDrawVisitor2 ----------------------------------------------------------------
 
 OmbDrawVisitor2::OmbDrawVisitor2(OmbDrawable& drawable)

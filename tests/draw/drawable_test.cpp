@@ -76,6 +76,9 @@ TEST_F(Drawables, AnExternalDrawableDrawsIntoTheApplicationsPixels) {
             ++s->calls, s->width = w, s->height = h;
         },
         &seen, nullptr);
+    static int framesCompleted = 0;
+    framesCompleted = 0;
+    OmbDrawable::frameCompletedEvent.slots[1] = [](OmbDrawable*, const OmbNoEventArgs&) { ++framesCompleted; };
     d->background(OmbColor(0, 0, 255, 255));
     d->statistics(true);
     d->beginFrame();
@@ -89,6 +92,8 @@ TEST_F(Drawables, AnExternalDrawableDrawsIntoTheApplicationsPixels) {
     line.push_back({10, 4});
     d->drawLine(line, false, pen);
     d->endFrame();
+    OmbDrawable::frameCompletedEvent.slots[1] = nullptr;
+    EXPECT_EQ(framesCompleted, 1);
     EXPECT_EQ(seen.calls, 1);
     EXPECT_EQ(seen.width, 10);
     EXPECT_EQ(seen.height, 8);
@@ -123,6 +128,9 @@ TEST_F(Drawables, AGeoTiffCarriesItsCornersAndCrs) {
     std::ostringstream png;
     d->getImage(png, OmbImageFormat::Png);
     EXPECT_EQ(png.str().substr(1, 3), "PNG");
+    std::ostringstream jpeg;
+    d->getImage(jpeg, OmbImageFormat::Jpeg);
+    EXPECT_EQ(jpeg.str().substr(0, 2), "\xFF\xD8");
     EXPECT_NE(errorOf([&] { d->save(OmbString((dir / "chart.bmpx").string())); }).find("unknown image type"),
               std::string::npos);
     EXPECT_NE(errorOf([&] { d->save(OmbString("/proc/none/chart.png")); }).find("/proc/none/chart.png"),

@@ -163,3 +163,54 @@ TEST_F(SceneGraph, HitTestsFindTheLeavesUnderAPixelTopmostLast) {
     EXPECT_EQ(hitsAt(14, 5).size(), 1u);
     EXPECT_TRUE(hitsAt(40, 5).empty());
 }
+
+TEST_F(SceneGraph, PresentationObjectsComeFromTheNodesThatCarryInformation) {
+    const auto withInfo = [](OmbSGNode2* node, int presType) {
+        OmbSGPresInfo info;
+        info.presType = presType;
+        info.feature = OmbRef<OmbFeature>(
+            new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(OmbPoint(0, 0))), OmbCrs::wgs84LongLat()));
+        node->presInfo(info);
+        return OmbRef<OmbSGNode2>(node);
+    };
+    OmbRef<OmbSGBranchNode2> root(new OmbSGBranchNode2);
+    // A square of 100..300 m: pixels 20..60.
+    OmbRef<OmbSGBranchNode2> area(new OmbSGBranchNode2);
+    area->addChild(leaf(new OmbSGPolygon2({points({{100, 100}, {300, 100}, {300, 300}, {100, 300}})}),
+                        fill(OmbColor(0, 0, 255))));
+    root->addChild(withInfo(area.get(), 4));
+    // A line with a labelled part of its own.
+    OmbRef<OmbSGBranchNode2> road(new OmbSGBranchNode2);
+    road->addChild(leaf(new OmbSGLine2(points({{500, 500}, {900, 500}, {900, 900}}), false),
+                        stroke(OmbColor(0, 0, 0), 2)));
+    OmbRef<OmbSGLeafNode2> part = leaf(new OmbSGLine2(points({{500, 600}, {600, 600}}), false),
+                                       stroke(OmbColor(0, 0, 0), 2));
+    road->addChild(withInfo(part.get(), 3));
+    root->addChild(withInfo(road.get(), 3));
+
+    OmbPresObjectCreator2 all(*drawable);
+    root->accept(all);
+    ASSERT_EQ(all.presObjects().size(), 3u);
+    EXPECT_EQ(all.presObjects()[0]->node(), area.get());
+    EXPECT_EQ(all.presObjects()[0]->presType(), 4);
+    EXPECT_TRUE(all.presObjects()[0]->feature());
+
+    const OmbRect corner(0, 120, 70, 200);
+    OmbPresObjectCreator2 some(*drawable, &corner);
+    root->accept(some);
+    ASSERT_EQ(some.presObjects().size(), 1u) << "only the square reaches the lower left corner";
+    const OmbRef<OmbPresentationObject> square = some.presObjects()[0];
+    EXPECT_EQ(square->bounds(), OmbRect(20, 140, 60, 180));
+    EXPECT_TRUE(square->hit(OmbPoint(40, 160)));
+    EXPECT_FALSE(square->hit(OmbPoint(70, 160)));
+    OmbPoint near;
+    ASSERT_TRUE(square->nearestPoint(OmbPoint(10, 150), near));
+    EXPECT_EQ(near, OmbPoint(20, 150));
+
+    const OmbRef<OmbPresentationObject> line = all.presObjects()[1];
+    EXPECT_EQ(line->segmentNearPoint(OmbPoint(180, 60)), 1) << "the second segment of the road's line";
+    EXPECT_EQ(line->segmentNearPoint(OmbPoint(150, 60)), -1);
+    const auto children = line->childPresentationObjects();
+    ASSERT_EQ(children.size(), 1u);
+    EXPECT_EQ(children[0]->node(), part.get());
+}

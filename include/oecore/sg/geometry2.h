@@ -34,6 +34,12 @@ public:
     // tolerance pixels; the drawable measures text.
     virtual bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance,
                      const OmbSGRenderState2& state, OmbDrawable& drawable) const = 0;
+    // The geometry's lines in pixels, rings ending where they began; the
+    // box of text and pictures as a ring.
+    virtual std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                                     OmbDrawable& drawable) const = 0;
+    // The box of what the geometry draws, in pixels.
+    OmbRect pixelBounds(const OmbTransform2& toPixels, const OmbSGRenderState2& state, OmbDrawable& drawable) const;
 };
 
 class OmbSGLine2 : public OmbSGGeometry2 {
@@ -44,6 +50,8 @@ public:
     OmbRect bounds() const override;
     bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance, const OmbSGRenderState2& state,
              OmbDrawable& drawable) const override;
+    std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                             OmbDrawable& drawable) const override;
 
 private:
     OmbPointArray points_;
@@ -59,6 +67,8 @@ public:
     OmbRect bounds() const override;
     bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance, const OmbSGRenderState2& state,
              OmbDrawable& drawable) const override;
+    std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                             OmbDrawable& drawable) const override;
 
 private:
     std::vector<OmbPointArray> rings_;
@@ -74,6 +84,8 @@ public:
     OmbRect bounds() const override { return OmbRect(at_.x, at_.y, at_.x, at_.y); }
     bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance, const OmbSGRenderState2& state,
              OmbDrawable& drawable) const override;
+    std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                             OmbDrawable& drawable) const override;
 
 private:
     OmbString text_;
@@ -91,6 +103,8 @@ public:
     // Near the line, within half the font size.
     bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance, const OmbSGRenderState2& state,
              OmbDrawable& drawable) const override;
+    std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                             OmbDrawable& drawable) const override;
 
 private:
     OmbString text_;
@@ -108,6 +122,8 @@ public:
     OmbRect bounds() const override { return rect_; }
     bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance, const OmbSGRenderState2& state,
              OmbDrawable& drawable) const override;
+    std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                             OmbDrawable& drawable) const override;
 
 private:
     std::shared_ptr<const OmbImage> image_;
@@ -124,6 +140,8 @@ public:
     OmbRect bounds() const override { return polygon_.bounds(); }
     bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance, const OmbSGRenderState2& state,
              OmbDrawable& drawable) const override;
+    std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                             OmbDrawable& drawable) const override;
 
 private:
     OmbSGLine2 arc_;
@@ -139,6 +157,8 @@ public:
     OmbRect bounds() const override;
     bool hit(const OmbTransform2& toPixels, const OmbPoint& pixel, double tolerance, const OmbSGRenderState2& state,
              OmbDrawable& drawable) const override;
+    std::vector<OmbPointArray> pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
+                                             OmbDrawable& drawable) const override;
 
 private:
     std::vector<OmbPointArray> parts_;

@@ -40,6 +40,10 @@ public:
     // The box of the node's content in the parent's coordinates; invalid
     // for pixel-sized content (see OmbSGOffsetNode2::anchor).
     virtual OmbRect bounds2() const = 0;
+    // Whether anything the node draws with toPixels (the transform of its
+    // parent's coordinates) meets the pixel rectangle; the drawable
+    // measures text.
+    bool intersect2(const OmbRect& pixels, const OmbTransform2& toPixels, OmbDrawable& drawable);
 
     const OmbSGPresInfo* presInfo() const noexcept { return presInfo_ ? &*presInfo_ : nullptr; }
     void presInfo(OmbSGPresInfo info) { presInfo_ = std::move(info); }

@@ -5,6 +5,7 @@
 //   OmbDrawVisitor2       draws into a drawable, holding render-pass nodes
 //                         back until a flush node or renderRemainingPasses()
 //   OmbIntersectVisitor2  finds the leaves a pixel falls on
+//   OmbLeafVisitor2       lists the leaves with their transforms to pixels
 //
 // Thread safety: one thread at a time per visitor.
 #pragma once
@@ -23,7 +24,7 @@ public:
     virtual void visit(OmbSGTransformNode2& node);
     virtual void visit(OmbSGOffsetNode2& node);
     virtual void visit(OmbSGLeafNode2& node) = 0;
-    virtual void visit(OmbSGRenderPassNode2& node) { visit(static_cast<OmbSGBranchNode2&>(node)); }
+    virtual void visit(OmbSGRenderPassNode2& node) { descend(node, current()); }
     virtual void visit(OmbSGFlushNode2&) {}
 
     // From the current node's coordinates to pixels.
@@ -87,4 +88,21 @@ private:
     OmbPoint pixel_;
     double tolerance_;
     std::vector<Hit> hits_;
+};
+
+class OmbLeafVisitor2 : public OmbAbstractVisitor2 {
+public:
+    struct Leaf {
+        OmbSGLeafNode2* leaf;
+        OmbTransform2 toPixels;
+    };
+
+    explicit OmbLeafVisitor2(const OmbTransform2& toPixels) : OmbAbstractVisitor2(toPixels) {}
+    void visit(OmbSGLeafNode2& node) override { leaves_.push_back({&node, current()}); }
+    const std::vector<Leaf>& leaves() const noexcept { return leaves_; }
+
+private:
+    using OmbAbstractVisitor2::visit;
+
+    std::vector<Leaf> leaves_;
 };
