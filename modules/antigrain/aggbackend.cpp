@@ -2,6 +2,8 @@
 
 #include "aggtext.h"
 
+#include <agg_conv_clip_polygon.h>
+#include <agg_conv_clip_polyline.h>
 #include <agg_conv_dash.h>
 #include <agg_conv_stroke.h>
 #include <agg_gamma_functions.h>
@@ -36,9 +38,15 @@ agg::rgba8 premultiplied(const OmbColor& c) {
     return color;
 }
 
-// The lines as one path; points that are not finite break a line.
-agg::path_storage pathOf(const std::vector<OmbPointArray>& lines, bool closed) {
+// How far off the surface coordinates may lie before they are clipped in
+// double precision: AGG's fixed-point cells hold about 8 million pixels.
+constexpr double reach = 100000;
+
+// The lines as one path; points that are not finite break a line. far
+// tells whether any point lies more than reach off the surface.
+agg::path_storage pathOf(const std::vector<OmbPointArray>& lines, bool closed, const agg::rect_d& surface, bool& far) {
     agg::path_storage path;
+    far = false;
     for (const OmbPointArray& line : lines) {
         bool open = false;
         for (const OmbPoint& p : line) {
@@ -46,6 +54,8 @@ agg::path_storage pathOf(const std::vector<OmbPointArray>& lines, bool closed) {
                 open = false;
                 continue;
             }
+            far = far || p.x < surface.x1 - reach || p.x > surface.x2 + reach || p.y < surface.y1 - reach ||
+                  p.y > surface.y2 + reach;
             if (open)
                 path.line_to(p.x, p.y);
             else
@@ -55,6 +65,16 @@ agg::path_storage pathOf(const std::vector<OmbPointArray>& lines, bool closed) {
         if (closed && open) path.close_polygon();
     }
     return path;
+}
+
+// The path cut to a box through a clipping converter.
+template <class Clipper>
+agg::path_storage clipped(agg::path_storage& path, double x1, double y1, double x2, double y2) {
+    Clipper clipper(path);
+    clipper.clip_box(x1, y1, x2, y2);
+    agg::path_storage out;
+    out.concat_path(clipper);
+    return out;
 }
 
 agg::line_cap_e capOf(OmbLineCap cap) {
@@ -75,12 +95,36 @@ agg::line_join_e joinOf(OmbLineJoin join) {
     return agg::round_join;
 }
 
+// The length of one round of a dash pattern; 0 for none or for a pattern
+// that cannot be drawn (an odd count, a length not above 0).
+double dashLength(const std::vector<double>& dashes) {
+    double total = 0;
+    if (dashes.size() < 2 || dashes.size() % 2 != 0) return 0;
+    for (const double d : dashes) {
+        if (!(d > 0) || !std::isfinite(d)) return 0;
+        total += d;
+    }
+    return total;
+}
+
+double pathLength(const std::vector<OmbPointArray>& lines) {
+    double length = 0;
+    for (const OmbPointArray& line : lines)
+        for (std::size_t i = 1; i < line.size(); ++i)
+            if (const double d = std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y); std::isfinite(d))
+                length += d;
+    return length;
+}
+
 template <class Source>
 void setUpStroke(agg::conv_stroke<Source>& stroke, const OmbPen& pen) {
     stroke.width(pen.width);
     stroke.line_cap(capOf(pen.cap));
     stroke.line_join(joinOf(pen.join));
     stroke.miter_limit(pen.miterLimit);
+    // Round joins and caps take points in proportion to the width; past
+    // 100,000 pixels coarser arcs keep that bounded.
+    if (pen.width > 100000) stroke.approximation_scale(100000 / pen.width);
 }
 
 // Scales premultiplied spans by an opacity.
@@ -130,6 +174,7 @@ struct OmbAggBackend::State {
     OmbAggText text;
     bool attached = false;
 
+    agg::rect_d surface() const { return {0, 0, double(buffer.width()), double(buffer.height())}; }
     // Coverage anti-aliasing, or all-or-nothing at half coverage.
     void antiAlias(bool on) {
         if (on)
@@ -190,17 +235,28 @@ void OmbAggBackend::fillRect(int x, int y, int width, int height, const OmbColor
 
 void OmbAggBackend::strokePath(const std::vector<OmbPointArray>& lines, bool closed, const OmbPen& pen) {
     State& s = *state_;
-    if (!s.attached || pen.color.a == 0 || !(pen.width > 0)) return;
-    agg::path_storage path = pathOf(lines, closed);
+    if (!s.attached || pen.color.a == 0 || !(pen.width > 0) || !std::isfinite(pen.width)) return;
+    bool far;
+    agg::path_storage path = pathOf(lines, closed, s.surface(), far);
+    const double pattern = dashLength(pen.dashes);
+    // Far-off parts are cut away (their caps and joins then lie far off
+    // too), and so is everything off the surface when a fine dash pattern
+    // would make dashes by the million there; either way the dashes may then
+    // start elsewhere.
+    const double margin = std::max(pen.width, pen.width * pen.miterLimit) + 2;
+    if (pattern > 0 && pathLength(lines) / pattern > 100000)
+        path = clipped<agg::conv_clip_polyline<agg::path_storage>>(path, -margin, -margin, s.surface().x2 + margin,
+                                                                   s.surface().y2 + margin);
+    else if (far)
+        path = clipped<agg::conv_clip_polyline<agg::path_storage>>(
+            path, -reach - margin, -reach - margin, s.surface().x2 + reach + margin, s.surface().y2 + reach + margin);
     s.rasterizer.reset();
     s.rasterizer.filling_rule(agg::fill_non_zero);
     s.antiAlias(pen.antiAlias);
-    double pattern = 0;
-    for (const double d : pen.dashes) pattern += d;
-    if (pen.dashes.size() >= 2 && pattern > 0) {
+    if (pattern > 0) {
         agg::conv_dash<agg::path_storage> dashed(path);
         for (std::size_t i = 0; i + 1 < pen.dashes.size(); i += 2) dashed.add_dash(pen.dashes[i], pen.dashes[i + 1]);
-        dashed.dash_start(pen.dashOffset);
+        dashed.dash_start(std::isfinite(pen.dashOffset) ? pen.dashOffset : 0);
         agg::conv_stroke<agg::conv_dash<agg::path_storage>> stroke(dashed);
         setUpStroke(stroke, pen);
         s.rasterizer.add_path(stroke);
@@ -215,7 +271,11 @@ void OmbAggBackend::strokePath(const std::vector<OmbPointArray>& lines, bool clo
 void OmbAggBackend::fillPath(const std::vector<OmbPointArray>& rings, const OmbBrush& brush) {
     State& s = *state_;
     if (!s.attached) return;
-    agg::path_storage path = pathOf(rings, true);
+    bool far;
+    agg::path_storage path = pathOf(rings, true, s.surface(), far);
+    if (far)
+        path = clipped<agg::conv_clip_polygon<agg::path_storage>>(path, -reach, -reach, s.surface().x2 + reach,
+                                                                  s.surface().y2 + reach);
     s.rasterizer.reset();
     s.rasterizer.filling_rule(brush.fillRule == OmbFillRule::EvenOdd ? agg::fill_even_odd : agg::fill_non_zero);
     s.antiAlias(brush.antiAlias);
@@ -279,7 +339,7 @@ void OmbAggBackend::drawImage(const OmbImage& image, const OmbTransform2& toSurf
 void OmbAggBackend::drawText(const OmbString& text, const OmbFontFace& font, const OmbPoint& origin, double angle,
                              const OmbColor& color, const OmbPen* halo) {
     State& s = *state_;
-    if (!s.attached || !std::isfinite(origin.x) || !std::isfinite(origin.y)) return;
+    if (!s.attached || !std::isfinite(origin.x) || !std::isfinite(origin.y) || !std::isfinite(angle)) return;
     // Glyph space has y up: x runs along the baseline, y across it.
     const double ux = std::cos(angle), uy = -std::sin(angle);
     const agg::trans_affine placement(ux, uy, uy, -ux, origin.x, origin.y);
@@ -291,7 +351,7 @@ void OmbAggBackend::drawText(const OmbString& text, const OmbFontFace& font, con
 void OmbAggBackend::drawTextAlongPath(const OmbString& text, const OmbFontFace& font, const OmbPointArray& path,
                                       double offset, const OmbColor& color, const OmbPen* halo) {
     State& s = *state_;
-    if (!s.attached || path.size() < 2) return;
+    if (!s.attached || path.size() < 2 || !std::isfinite(offset)) return;
     std::vector<double> along{0};
     for (std::size_t i = 1; i < path.size(); ++i)
         along.push_back(along.back() + std::hypot(path[i].x - path[i - 1].x, path[i].y - path[i - 1].y));

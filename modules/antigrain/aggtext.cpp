@@ -173,6 +173,8 @@ OmbAggText::~OmbAggText() = default;
 
 std::vector<OmbAggText::Glyph> OmbAggText::shape(const OmbString& text, const OmbFontFace& font) {
     std::vector<Glyph> glyphs;
+    // Sizes past what any screen shows are refused rather than rasterised.
+    if (!(font.size > 0) || font.size > 4096) return glyphs;
     const std::string_view utf8 = text.view();
     const auto chars = codepoints(utf8);
     const int primary = fonts_->faceFor(font, 0);

@@ -158,3 +158,37 @@ TEST_F(Drawables, BitmapDrawablesComeFromConfigurations) {
     EXPECT_EQ(errorOf([&] { d->renderer(OmbRenderer::OpenGL); }),
               "The property \"Drawable.Renderer\" can not be changed after the object has been initialized.");
 }
+
+TEST_F(Drawables, BadInputNeitherCrashesNorHangs) {
+    const OmbRef<OmbBitmapDrawable> d = OmbDrawableHandler::createBitmapDrawable(100, 100, OmbRenderer::Software);
+    d->clear();
+    const auto line = [](std::initializer_list<OmbPoint> list) {
+        OmbPointArray out;
+        for (const OmbPoint& p : list) out.push_back(p);
+        return out;
+    };
+    const double nan = std::nan(""), inf = INFINITY;
+    OmbPen pen;
+    d->drawLine(line({{nan, 0}, {50, 50}, {inf, -inf}, {1e300, 1e300}, {10, 90}}), true, pen);
+    // A line a trillion pixels long with one-pixel dashes crosses the surface.
+    pen.dashes = {1, 1};
+    d->drawLine(line({{-1e12, 50}, {1e12, 50}}), false, pen);
+    for (const std::vector<double>& dashes : std::vector<std::vector<double>>{{0, 0}, {-1, 2}, {nan, 1}, {3}})
+        pen.dashes = dashes, d->drawLine(line({{0, 20}, {100, 20}}), false, pen);
+    for (const double width : {nan, inf, -1.0, 1e9, 1e15})
+        pen.width = width, d->drawLine(line({{0, 0}, {1, 1}}), false, pen);
+    OmbBrush brush;
+    d->drawPolygon(std::vector<OmbPointArray>{line({{-1e300, -1e300}, {1e300, 0}, {0, 1e300}, {nan, 3}})}, nullptr,
+                   brush);
+    OmbFontFace font;
+    for (const double size : {nan, -5.0, 1e9, 0.0}) {
+        font.size = size;
+        d->drawText(OmbString("Size"), font, nullptr, 0, OmbColor(0, 0, 0), OmbPoint(10, 10));
+    }
+    font.size = 12;
+    d->drawText(OmbString("\xff\xfe broken \xc3"), font, nullptr, nan, OmbColor(0, 0, 0), OmbPoint(nan, 10));
+    d->drawTextAlongPath(OmbString("along"), font, line({{0, 0}, {0, 0}, {inf, 5}}), nan, OmbColor(0, 0, 0));
+    d->drawImage(OmbImage(), OmbRect(0, 0, 10, 10), OmbRasterFilter::Bilinear);
+    d->drawImage(OmbImage(2, 2), OmbRect(5, 5, 5, 5), OmbRasterFilter::Bilinear);
+    EXPECT_NE(d->getRaster().pixel(0, 50), OmbColor(255, 255, 255)) << "the long dashed line was drawn";
+}
