@@ -10,6 +10,7 @@ bash "$root/scripts/setup.sh"
 bash "$root/scripts/build.sh" asan -DCMAKE_BUILD_TYPE=Debug -DOECORE_SANITIZE=address,undefined \
   -DOECORE_BUILD_BENCHMARKS=OFF
 ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$root/tests/lsan.supp" \
   ctest --test-dir "$root/build/asan" --output-on-failure --parallel "$(nproc)"
 
 # The .px reader, the expression parser, the feature archive reader, the

@@ -159,6 +159,14 @@ std::unique_ptr<ClassMetaData> make() {
 
 template <class T>
 void registerValueType() {
+    // Attribute text for a property holding a variable: a direct variable.
+    OmbXmlParser::registerLibraryTypeConverter(
+        Omb_templateClassName("AttributeVariable", OmbAttributeVariableTraits<T>::name()),
+        [](const OmbString& text, OmbXmlParserContext&) -> OmbRef<OmbRefCnt> {
+            T value{};
+            if (!OmbAttributeVariableTraits<T>::fromText(text, value)) return OmbRef<OmbRefCnt>();
+            return OmbRef<OmbRefCnt>(new OmbDirectAttributeVariable<T>(value));
+        });
     OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Direct>>);
     OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Indirect>>);
     OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Keyed, OmbAttributeInt64>>);

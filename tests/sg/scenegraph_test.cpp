@@ -176,15 +176,15 @@ TEST_F(SceneGraph, PresentationObjectsComeFromTheNodesThatCarryInformation) {
     OmbRef<OmbSGBranchNode2> root(new OmbSGBranchNode2);
     // A square of 100..300 m: pixels 20..60.
     OmbRef<OmbSGBranchNode2> area(new OmbSGBranchNode2);
-    area->addChild(leaf(new OmbSGPolygon2({points({{100, 100}, {300, 100}, {300, 300}, {100, 300}})}),
-                        fill(OmbColor(0, 0, 255))));
+    area->addChild(
+        leaf(new OmbSGPolygon2({points({{100, 100}, {300, 100}, {300, 300}, {100, 300}})}), fill(OmbColor(0, 0, 255))));
     root->addChild(withInfo(area.get(), 4));
     // A line with a labelled part of its own.
     OmbRef<OmbSGBranchNode2> road(new OmbSGBranchNode2);
-    road->addChild(leaf(new OmbSGLine2(points({{500, 500}, {900, 500}, {900, 900}}), false),
-                        stroke(OmbColor(0, 0, 0), 2)));
-    OmbRef<OmbSGLeafNode2> part = leaf(new OmbSGLine2(points({{500, 600}, {600, 600}}), false),
-                                       stroke(OmbColor(0, 0, 0), 2));
+    road->addChild(
+        leaf(new OmbSGLine2(points({{500, 500}, {900, 500}, {900, 900}}), false), stroke(OmbColor(0, 0, 0), 2)));
+    OmbRef<OmbSGLeafNode2> part =
+        leaf(new OmbSGLine2(points({{500, 600}, {600, 600}}), false), stroke(OmbColor(0, 0, 0), 2));
     road->addChild(withInfo(part.get(), 3));
     root->addChild(withInfo(road.get(), 3));
 

@@ -13,6 +13,7 @@
 #include <oecore/attr/attributevalue.h>
 #include <oecore/attr/color.h>
 #include <oecore/attr/visenums.h>
+#include <oecore/config/classdescription.h>
 #include <oecore/core/engineobject.h>
 #include <oecore/core/ref.h>
 
@@ -249,11 +250,32 @@ private:
     std::int64_t smallest_ = 0;
 };
 
+// Properties that hold attribute variables (a visualizer's "Width", say):
+// an attribute's text is a direct variable of that value ("Width='2'"), a
+// child element any variable. Their type name is "AttributeVariable<T>".
+template <class T>
+struct OmbXmlOwnTraits<OmbAttributeVariable<T>> : std::true_type {};
+
+template <class T>
+struct OmbXmlValueTraits<OmbRef<OmbAttributeVariable<T>>> {
+    static constexpr auto kind = OmbPropertyDescription::Kind::Object;
+    static OmbString typeName() {
+        return OmbString::literal(Omb_templateClassName("AttributeVariable", OmbAttributeVariableTraits<T>::name()));
+    }
+    static bool fromBox(const OmbRefCnt& box, OmbRef<OmbAttributeVariable<T>>& out) {
+        auto* variable = dynamic_cast<OmbAttributeVariable<T>*>(const_cast<OmbRefCnt*>(&box));
+        if (!variable) return false;
+        out = OmbRef<OmbAttributeVariable<T>>(variable);
+        return true;
+    }
+    static OmbString text(const OmbRef<OmbAttributeVariable<T>>&) { return OmbString(); }
+};
+
 // Every value type has its instances in the library.
 // clang-format off
 #define OMB_ATTRIBUTE_VARIABLE_TYPES(X) \
     X(std::int64_t) X(double) X(bool) X(OmbString) X(OmbColor) \
-    X(OmbAlignX) X(OmbAlignY) X(OmbShape) X(OmbEdgesToSegmentize) X(OmbPickingSupport) X(OmbVisualizerLengthUnit)
+    X(OmbAlignX) X(OmbAlignY) X(OmbShape) X(OmbEdgesToSegmentize) X(OmbPickingSupport) X(OmbVisualizerLengthUnit) X(OmbLineCap) X(OmbLineJoin)
 // clang-format on
 
 #define OMB_EXTERN_ATTRIBUTE_VARIABLE(T)                   \

@@ -247,8 +247,14 @@ struct OmbXmlValueTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static OmbString text(E value) { return OmbEnumNames<E>::description().toName(static_cast<int>(value)); }
 };
 
+// Engine object types whose properties read and write in a way of their own
+// specialise this to true and give their own OmbXmlValueTraits.
 template <class T>
-struct OmbXmlValueTraits<OmbRef<T>, std::enable_if_t<std::is_base_of_v<OmbEngineObject, T>>> {
+struct OmbXmlOwnTraits : std::false_type {};
+
+template <class T>
+struct OmbXmlValueTraits<OmbRef<T>,
+                         std::enable_if_t<std::is_base_of_v<OmbEngineObject, T> && !OmbXmlOwnTraits<T>::value>> {
     static constexpr auto kind = OmbPropertyDescription::Kind::Object;
     static OmbString typeName() { return OmbString::literal(T::runtimeClass()->name()); }
     static bool fromBox(const OmbRefCnt& box, OmbRef<T>& out) {

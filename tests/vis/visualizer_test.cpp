@@ -1,0 +1,147 @@
+// Visualizers from .px files drawing small feature sets, against reference
+// pictures, and the rules of their contract.
+#include <oecore/oecore.h>
+
+#include <gtest/gtest.h>
+
+#include "../draw/referenceimage.h"
+#include "../runtimescope.h"
+
+namespace {
+
+OmbPointArray points(std::initializer_list<OmbPoint> list) {
+    OmbPointArray out;
+    for (const OmbPoint& p : list) out.push_back(p);
+    return out;
+}
+
+OmbRef<OmbFeature> feature(OmbGeometry* geometry) {
+    return OmbRef<OmbFeature>(new OmbFeature(OmbRef<OmbGeometry>(geometry), OmbCrs::wgs84MercatorWeb()));
+}
+
+OmbRef<OmbFeature> square(double x, double y, double size) {
+    return feature(new OmbPolygonGeometry(OmbRect(x, y, x + size, y + size)));
+}
+
+class Visualizers : public RuntimeScope {
+protected:
+    void SetUp() override {
+        RuntimeScope::SetUp();
+        config = OmbConfiguration::fromString(OmbString(R"(<Configuration Namespace="Chart">
+  <PolygonVisualizer Name="Land" Public="true" Color="#d8c8a0"/>
+  <LineVisualizer Name="Coast" Public="true" Color="#000080" Width="3" LineCap="Butt" AntiAlias="true"/>
+  <LineVisualizer Name="Contour" Public="true" AntiAlias="true" OrthogonalOffset="6">
+    <LineVisualizer.Width><IndirectAttributeVariable ValueType="double" Key="width" DefaultValue="1"/></LineVisualizer.Width>
+    <LineVisualizer.Color><IndirectAttributeVariable ValueType="Color" Key="colour" DefaultValue="red"/></LineVisualizer.Color>
+  </LineVisualizer>
+  <VisualizerSet Name="Island" Public="true">
+    <VisualizerSet.Visualizers>
+      <PolygonVisualizer Color="#90c090"/>
+      <LineVisualizer Color="#004000" Width="2" AntiAlias="true"/>
+    </VisualizerSet.Visualizers>
+  </VisualizerSet>
+</Configuration>)"));
+        drawable = OmbDrawableHandler::createBitmapDrawable(200, 200, OmbRenderer::Software);
+        drawable->clear();
+        drawable->transform2(OmbTransform2::screenTransform(OmbRect(0, 0, 1000, 1000), 200, 200));
+    }
+    OmbRef<OmbVisualizer> visualizer(const char* name) const {
+        return OmbRef<OmbVisualizer>(
+            dynamic_cast<OmbVisualizer*>(config->getPublicObject(OmbString("Chart.") + name).get()));
+    }
+    OmbColor at(int x, int y) const { return drawable->getRaster().pixel(x, y); }
+    OmbCreatePresParams params() const {
+        OmbCreatePresParams p;
+        p.drawable = drawable.get();
+        p.viewArea = p.updateArea = OmbRect(0, 0, 1000, 1000);
+        return p;
+    }
+
+    OmbRef<OmbConfiguration> config;
+    OmbRef<OmbBitmapDrawable> drawable;
+};
+
+}  // namespace
+
+TEST_F(Visualizers, LinesPolygonsAndSetsDrawTheirFeatures) {
+    OmbRef<OmbFeature> land = feature(
+        new OmbPolygonGeometry(std::vector<OmbPointArray>{points({{50, 50}, {450, 50}, {450, 450}, {50, 450}}),
+                                                          points({{200, 200}, {300, 200}, {300, 300}, {200, 300}})}));
+    visualizer("Land")->draw(*land, *drawable);
+    visualizer("Coast")->draw(*land, *drawable);
+    // A contour whose width and colour come from its attributes, drawn 6
+    // pixels to its left.
+    OmbRef<OmbFeature> contour = feature(new OmbLineGeometry(points({{550, 100}, {950, 100}, {950, 450}})));
+    contour->attributes()->set(OmbAtoms::atom(OmbString("width")), 4.0);
+    contour->attributes()->set(OmbAtoms::atom(OmbString("colour")), OmbString("#a000a0"));
+    visualizer("Contour")->draw(*contour, *drawable);
+    visualizer("Island")->draw(*square(600, 600, 300), *drawable);
+    EXPECT_TRUE(looksLikeReference(*drawable, "visualizers"));
+
+    EXPECT_EQ(at(10, 150), OmbColor(0, 0, 128)) << "the coast on the land's edge";
+    EXPECT_EQ(at(30, 130), OmbColor(0xd8, 0xc8, 0xa0)) << "the land";
+    EXPECT_EQ(at(50, 150), OmbColor(255, 255, 255)) << "its hole";
+    EXPECT_EQ(at(150, 174), OmbColor(0xa0, 0, 0xa0)) << "the contour, offset 6 pixels to its left (up)";
+    EXPECT_EQ(at(150, 180), OmbColor(255, 255, 255)) << "not on the line itself";
+    EXPECT_EQ(at(150, 60), OmbColor(0x90, 0xc0, 0x90)) << "the island's fill";
+}
+
+TEST_F(Visualizers, OutlinesFollowOnlyTheRealRingsOfAClippedPolygon) {
+    // A polygon reaching past the view's right edge, clipped to the view.
+    const OmbRef<OmbFeature> whole = square(600, 200, 800);
+    bool clipped = false;
+    std::vector<OmbRef<OmbFeature>> parts;
+    whole->clipByRect(OmbRect(0, 0, 1000, 1000), clipped, parts, false);
+    ASSERT_TRUE(clipped);
+    OmbCreatePresParams p = params();
+    p.unclippedFeature = whole;
+    const OmbRef<OmbSGNode2> outline = visualizer("Coast")->createPresentation2(parts.front().get(), p);
+    ASSERT_TRUE(outline);
+    OmbDrawVisitor2 draw(*drawable);
+    outline->accept(draw);
+    EXPECT_EQ(at(120, 100), OmbColor(0, 0, 128)) << "the real left edge";
+    EXPECT_EQ(at(199, 100), OmbColor(255, 255, 255)) << "no outline along the view's edge";
+}
+
+TEST_F(Visualizers, TheContractsEdgeCases) {
+    const OmbRef<OmbFeature> point = feature(new OmbPointGeometry(OmbPoint(10, 10)));
+    EXPECT_FALSE(visualizer("Coast")->createPresentation2(point.get(), params())) << "a line visualizer and a point";
+    EXPECT_FALSE(visualizer("Land")->createPresentation2(point.get(), params()));
+
+    // A set whose members' conditions all fail gives an empty set branch.
+    OmbRef<OmbVisSet> set(new OmbVisSet);
+    OmbRef<OmbLineVis> never(new OmbLineVis);
+    never->condition(OmbCondition::isNotNull(OmbAtoms::atom(OmbString("nothing"))));
+    set->visualizers()->add(never);
+    const OmbRef<OmbSGNode2> empty = set->createPresentation2(square(0, 0, 10).get(), params());
+    auto* branch = dynamic_cast<OmbSGBranchNode2*>(empty.get());
+    ASSERT_TRUE(branch);
+    EXPECT_TRUE(branch->visSetNode);
+    EXPECT_TRUE(branch->children().empty());
+
+    // Merging across classes gives nothing; within one, a's given values
+    // win and b fills in the rest.
+    EXPECT_FALSE(visualizer("Coast")->merge(visualizer("Land").get(), false));
+    const auto merged = visualizer("Contour")->merge(visualizer("Coast").get(), false);
+    const auto* line = dynamic_cast<const OmbLineVis*>(merged.get());
+    ASSERT_TRUE(line);
+    EXPECT_TRUE(line->width->asIndirect()) << "the contour's own width";
+    EXPECT_TRUE(line->lineCap) << "the coast's cap, which the contour left at its default";
+
+    // A feature attribute hides an update attribute of the same name.
+    OmbRef<OmbAttributeSet> update(new OmbAttributeSet);
+    update->set(OmbAtoms::atom(OmbString("colour")), OmbString("#00ff00"));
+    OmbAttributeSetList context;
+    context.push(update);
+    OmbCreatePresParams p = params();
+    p.context = &context;
+    const OmbRef<OmbFeature> plain = feature(new OmbLineGeometry(points({{0, 0}, {10, 10}})));
+    const OmbRef<OmbFeature> own = feature(new OmbLineGeometry(points({{0, 0}, {10, 10}})));
+    own->attributes()->set(OmbAtoms::atom(OmbString("colour")), OmbString("#0000ff"));
+    const auto colourOf = [&](const OmbRef<OmbFeature>& f) {
+        const OmbRef<OmbSGNode2> node = visualizer("Contour")->createPresentation2(f.get(), p);
+        return dynamic_cast<OmbSGLeafNode2&>(*node).state().pen->color;
+    };
+    EXPECT_EQ(colourOf(plain), OmbColor(0, 255, 0));
+    EXPECT_EQ(colourOf(own), OmbColor(0, 0, 255));
+}
