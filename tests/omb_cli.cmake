@@ -195,6 +195,21 @@ file(WRITE ${px_dir}/ogr.px "<Configuration Namespace='Demo'>
 ")
 expect("features;${px_dir}/ogr.px;Read;--area;10.6,59.8,10.8,60" 0 ":0  line  2 points  name=Pier\n1 features")
 
+# The features of a file through one visualizer.
+file(WRITE ${px_dir}/style.px "<Configuration Namespace='Style'>
+  <LineVisualizer Name='Quay' Public='true' Color='#202060' Width='4' AntiAlias='true'/>
+</Configuration>
+")
+expect("draw;${px_dir}/style.px;Quay;--features;${px_dir}/quays.geojson;-o;${px_dir}/quays.png;--size;300x200" 0
+       "^2 features drawn into [^ ]*quays.png \\(300x200\\)")
+if(NOT EXISTS ${px_dir}/quays.png)
+  message(FATAL_ERROR "omb draw wrote no picture")
+endif()
+expect("draw;${px_dir}/style.px;Harbour;--features;${px_dir}/quays.geojson;-o;${px_dir}/q.png" 1
+       "has no public visualizer 'Harbour'")
+expect("draw;${px_dir}/style.px;Quay;--features;${px_dir}/quays.geojson;-o;${px_dir}/q.png;--size;0x5" 2
+       "--size takes WIDTHxHEIGHT")
+
 # A dataset index file described.
 get_filename_component(source_dir ${DEMO}/../../.. ABSOLUTE)
 expect("info;${source_dir}/tests/fuzz/indexfiles/tiles.rsi" 0

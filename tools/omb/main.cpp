@@ -1,5 +1,6 @@
 // omb: the OECore command-line tool.
 #include "crscommands.h"
+#include "drawcommand.h"
 #include "featurecommand.h"
 #include "indexcommand.h"
 #include "mgrscommand.h"
@@ -57,6 +58,10 @@ void printHelp(std::ostream& out) {
            "                         system of its first data set, its data's bounds, 1024 pixels wide\n"
            "                         at 96 dpi) and print each feature it yields: id, geometry type,\n"
            "                         point count, attributes, with --wkt its well-known text\n"
+           "  draw FILE.px VISUALIZER --features FILE.geojson -o OUT.png [--size WxH]\n"
+           "                         draw the features of a GeoJSON file through one public visualizer,\n"
+           "                         fitted to the picture (800x600 by default); PNG, JPEG or TIFF by the\n"
+           "                         output's extension\n"
            "  mgrs LON LAT [--digits N] [--datum DATUM] [--scheme old] [--zone Z] [--spaces]\n"
            "                         the MGRS reference of a point: N digits in all (0 to 16 even, 10 by\n"
            "                         default; -2 for the grid zone alone), the AL lettering with\n"
@@ -123,7 +128,10 @@ const std::map<std::string, std::string Options::*> valueOptions = {{"--log-file
                                                                     {"--pattern", &Options::pattern},
                                                                     {"--name", &Options::name},
                                                                     {"--qualifier", &Options::qualifier},
-                                                                    {"--out", &Options::out}};
+                                                                    {"--out", &Options::out},
+                                                                    {"-o", &Options::out},
+                                                                    {"--features", &Options::features},
+                                                                    {"--size", &Options::size}};
 const std::map<std::string, bool Options::*> flagOptions = {
     {"--lenient", &Options::lenient}, {"--spaces", &Options::spaces},  {"--parse", &Options::parseReferences},
     {"--columns", &Options::columns}, {"-r", &Options::latitudeFirst}, {"--wkt", &Options::wkt}};
@@ -379,6 +387,7 @@ int run(const Options& options) {
     if (options.command == "mgrs") return gridReference(options);
     if (options.command == "features") return printFeatures(options);
     if (options.command == "index") return buildIndex(options);
+    if (options.command == "draw") return drawFeatures(options);
     if (options.command == "info" && options.files.empty()) {
         std::cout << "OECore " << OmbRuntime::version() << "\n";
         printClasses(std::cout);
@@ -410,7 +419,7 @@ int run(const Options& options) {
 std::string errorText(const Options& options, const OmbException& e) {
     const bool readsFile = options.command == "info" || options.command == "resave" || options.command == "datum" ||
                            options.command == "project" || options.command == "unproject" ||
-                           options.command == "features";
+                           options.command == "features" || options.command == "draw";
     if (!readsFile || options.files.empty()) return std::string(e.asString().view());
     const std::string& given = options.files[0];
     const OmbSourcePosition* at = e.sourcePosition();

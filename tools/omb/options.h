@@ -32,7 +32,10 @@ struct Options {
     std::string pixelSize;
     std::string selection;
     bool wkt = false;
-    // omb index
+    // omb draw
+    std::string features;
+    std::string size;
+    // omb index (and draw's -o)
     std::string pattern;
     std::string name;
     std::string qualifier;
