@@ -143,6 +143,7 @@
 #include <oecore/sg/node2.h>
 #include <oecore/sg/presobject.h>
 #include <oecore/sg/visitor2.h>
+#include <oecore/vis/linestyle.h>
 #include <oecore/vis/linevis.h>
 #include <oecore/vis/polygonvis.h>
 #include <oecore/vis/visset.h>

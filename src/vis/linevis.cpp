@@ -34,6 +34,8 @@ OMB_DESCRIBE_CLASS(OmbLineVis) {
     d.object<OmbAttributeVariable<double>>(
         "OrthogonalOffset", [](const L& v) { return v.orthogonalOffset; },
         [](L& v, const Var<double>& x) { v.orthogonalOffset = x; });
+    d.object<OmbLineStyle>(
+        "Style", [](const L& v) { return v.style; }, [](L& v, const OmbRef<OmbLineStyle>& x) { v.style = x; });
     d.object<OmbAttributeVariable<double>>(
         "Width", [](const L& v) { return v.width; }, [](L& v, const Var<double>& x) { v.width = x; });
 }
@@ -46,6 +48,7 @@ OmbLineVis::OmbLineVis(const OmbLineVis& a, const OmbLineVis& b) : OmbLineVis(a)
     lineCap = either(a.lineCap, b.lineCap);
     lineJoin = either(a.lineJoin, b.lineJoin);
     orthogonalOffset = either(a.orthogonalOffset, b.orthogonalOffset);
+    style = a.style ? a.style : b.style;
     width = either(a.width, b.width);
 }
 
@@ -84,18 +87,17 @@ bool OmbLineVis::initializePresParams(const OmbFeature* feature, const OmbCreate
 
 OmbRef<OmbSGNode2> OmbLineVis::presentLine(const OmbLineGeometry& line, const PresParams& p,
                                            const OmbCreatePresParams& params) const {
+    if (p.offset == 0)
+        return (style ? style : OmbLineStyle::solid())
+            ->createLineStylePresentation2(line.points(), line.closed(), p.pen);
+    // The offset is in pixels; the line in Crs units.
+    const OmbRef<OmbLineGeometry> parallel =
+        line.parallelLine(p.offset / params.pixelsPerUnit(), p.pen.miterLimit, p.pen.join);
+    if (!parallel) return {};
     OmbSGRenderState2 state;
     state.pen = p.pen;
-    OmbPointArray points = line.points();
-    if (p.offset != 0) {
-        // The offset is in pixels; the line in Crs units.
-        const OmbRef<OmbLineGeometry> parallel =
-            line.parallelLine(p.offset / params.pixelsPerUnit(), p.pen.miterLimit, p.pen.join);
-        if (!parallel) return {};
-        points = parallel->points();
-    }
-    return OmbRef<OmbSGNode2>(
-        new OmbSGLeafNode2(OmbRef<OmbSGGeometry2>(new OmbSGLine2(points, line.closed())), std::move(state)));
+    return OmbRef<OmbSGNode2>(new OmbSGLeafNode2(
+        OmbRef<OmbSGGeometry2>(new OmbSGLine2(parallel->points(), line.closed())), std::move(state)));
 }
 
 OmbRef<OmbSGNode2> OmbLineVis::createPresentation2(const OmbFeature* feature, const OmbCreatePresParams& params) const {

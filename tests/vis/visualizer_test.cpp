@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "../draw/referenceimage.h"
+#include "../errortext.h"
 #include "../runtimescope.h"
 
 namespace {
@@ -34,6 +35,17 @@ protected:
     <LineVisualizer.Width><IndirectAttributeVariable ValueType="double" Key="width" DefaultValue="1"/></LineVisualizer.Width>
     <LineVisualizer.Color><IndirectAttributeVariable ValueType="Color" Key="colour" DefaultValue="red"/></LineVisualizer.Color>
   </LineVisualizer>
+  <LineStyle Name="Rail">
+    <LineStyle.Strokes>
+      <LineStyleStroke Color="black"/>
+      <LineStyleStroke WidthFactor="0.5" Color="white" Dashes="3 3"/>
+    </LineStyle.Strokes>
+  </LineStyle>
+  <LineVisualizer Name="Railway" Public="true" Width="6" LineCap="Butt" Style="{ResourceReference Value=Rail}"/>
+  <LineVisualizer Name="Road" Public="true" Color="#ffd040" Width="8" AntiAlias="true"
+                  Style="{ResourceReference Predefined=true, Value=LineStyles.casing}"/>
+  <LineVisualizer Name="Track" Public="true" Color="#603000" Width="2" LineCap="Butt"
+                  Style="{ResourceReference Predefined=true, Value=LineStyles.dash}"/>
   <VisualizerSet Name="Island" Public="true">
     <VisualizerSet.Visualizers>
       <PolygonVisualizer Color="#90c090"/>
@@ -144,4 +156,29 @@ TEST_F(Visualizers, TheContractsEdgeCases) {
     };
     EXPECT_EQ(colourOf(plain), OmbColor(0, 255, 0));
     EXPECT_EQ(colourOf(own), OmbColor(0, 0, 255));
+}
+
+TEST_F(Visualizers, LineStylesLayerDashAndCaseLines) {
+    const auto line = [](std::initializer_list<OmbPoint> list) { return feature(new OmbLineGeometry(points(list))); };
+    visualizer("Railway")->draw(*line({{100, 900}, {900, 900}}), *drawable);
+    visualizer("Track")->draw(*line({{100, 750}, {900, 750}}), *drawable);
+    // Two roads in one drawing: both casings (pass 1) under both fills.
+    OmbRef<OmbSGBranchNode2> roads(new OmbSGBranchNode2);
+    roads->addChild(visualizer("Road")->createPresentation2(line({{100, 350}, {900, 350}}).get(), params()));
+    roads->addChild(visualizer("Road")->createPresentation2(line({{500, 100}, {500, 600}}).get(), params()));
+    OmbDrawVisitor2 visitor(*drawable);
+    roads->accept(visitor);
+    visitor.renderRemainingPasses();
+    EXPECT_TRUE(looksLikeReference(*drawable, "linestyles"));
+
+    EXPECT_EQ(at(100, 130), OmbColor(0xff, 0xd0, 0x40)) << "the crossing, fill over both casings";
+    EXPECT_EQ(at(60, 125), OmbColor(0, 0, 0)) << "the casing along a road";
+    EXPECT_EQ(at(50, 17), OmbColor(0, 0, 0)) << "the railway's black layer";
+    EXPECT_EQ(at(24, 20), OmbColor(255, 255, 255)) << "its white dashes, 3 widths of 3 pixels long";
+    EXPECT_EQ(at(33, 20), OmbColor(0, 0, 0)) << "and the gaps between them";
+    EXPECT_NE(errorOf([] {
+                  OmbConfiguration::fromString(
+                      OmbString(R"(<Configuration Namespace="X"><LineStyleStroke Dashes="3 -1"/></Configuration>)"));
+              }).find("dash and gap lengths above 0, in pairs"),
+              std::string::npos);
 }

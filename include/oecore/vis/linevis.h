@@ -2,9 +2,11 @@
 // Polygons cut by the view are outlined along their real rings only (from
 // the unclipped feature, when the layer gives it), never along the cut.
 // A non-zero OrthogonalOffset strokes a parallel line that far to the side
-// (positive to the left of the line's direction).
+// (positive to the left of the line's direction) with the plain pen;
+// otherwise the line style draws the line.
 #pragma once
 
+#include <oecore/vis/linestyle.h>
 #include <oecore/vis/visualizer.h>
 
 class OmbLineVis : public OmbVisualizer {
@@ -29,6 +31,8 @@ public:
     OmbRef<OmbAttributeVariable<OmbLineCap>> lineCap;
     OmbRef<OmbAttributeVariable<OmbLineJoin>> lineJoin;
     OmbRef<OmbAttributeVariable<double>> orthogonalOffset;
+    // Null while not given: "LineStyles.solid".
+    OmbRef<OmbLineStyle> style;
     OmbRef<OmbAttributeVariable<double>> width;
 
 private:
