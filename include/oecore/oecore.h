@@ -143,8 +143,12 @@
 #include <oecore/sg/node2.h>
 #include <oecore/sg/presobject.h>
 #include <oecore/sg/visitor2.h>
+#include <oecore/vis/font.h>
+#include <oecore/vis/insertpos.h>
 #include <oecore/vis/linestyle.h>
 #include <oecore/vis/linevis.h>
+#include <oecore/vis/pointvis.h>
 #include <oecore/vis/polygonvis.h>
+#include <oecore/vis/textvis.h>
 #include <oecore/vis/visset.h>
 #include <oecore/vis/visualizer.h>

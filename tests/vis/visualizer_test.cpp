@@ -46,6 +46,15 @@ protected:
                   Style="{ResourceReference Predefined=true, Value=LineStyles.casing}"/>
   <LineVisualizer Name="Track" Public="true" Color="#603000" Width="2" LineCap="Butt"
                   Style="{ResourceReference Predefined=true, Value=LineStyles.dash}"/>
+  <Font Name="Label" Family="DejaVu Sans" Size="13" Bold="true"/>
+  <TextVisualizer Name="Name" Public="true" AlignX="Middle" AlignY="Center" HaloColor="white" HaloWidth="2"
+                  Font="{ResourceReference Value=Label}" AntiAlias="true">
+    <TextVisualizer.Text><IndirectAttributeVariable ValueType="String" Key="name" DefaultValue="?"/></TextVisualizer.Text>
+  </TextVisualizer>
+  <TextVisualizer Name="Boxed" Public="true" Text="Depot" BackgroundColor="#ffffc0" BackgroundOutlineColor="black"
+                  BackgroundPadding="3" Rotation="30" AtCenter="true" AlignX="Middle" AlignY="Center"/>
+  <TextVisualizer Name="Km" Public="true" Text="km" Repeat="Nodes" RotationMode="Up" OffsetY="4" Color="#800000"/>
+  <TextVisualizer Name="River" Public="true" Text="Long River" FollowLine="true" Color="#0000a0"/>
   <VisualizerSet Name="Island" Public="true">
     <VisualizerSet.Visualizers>
       <PolygonVisualizer Color="#90c090"/>
@@ -181,4 +190,49 @@ TEST_F(Visualizers, LineStylesLayerDashAndCaseLines) {
                       OmbString(R"(<Configuration Namespace="X"><LineStyleStroke Dashes="3 -1"/></Configuration>)"));
               }).find("dash and gap lengths above 0, in pairs"),
               std::string::npos);
+}
+
+TEST_F(Visualizers, TextsAtTheirPositionsAlignedTurnedAndAlongLines) {
+    OmbRef<OmbFeature> town = feature(new OmbPointGeometry(OmbPoint(250, 850)));
+    town->attributes()->set(OmbAtoms::atom(OmbString("name")), OmbString("Harbour"));
+    drawable->drawPolygon(OmbPolygonGeometry(OmbRect(150, 800, 350, 900)), nullptr, OmbBrush());
+    visualizer("Name")->draw(*town, *drawable);
+    visualizer("Boxed")->draw(*square(650, 650, 200), *drawable);
+    visualizer("Km")->draw(*feature(new OmbLineGeometry(points({{100, 500}, {400, 600}, {450, 300}}))), *drawable);
+    OmbPointArray river;
+    for (int i = 0; i <= 20; ++i) river.push_back({100 + 40.0 * i, 150 + 80 * std::sin(i / 4.0)});
+    visualizer("River")->draw(*feature(new OmbLineGeometry(river)), *drawable);
+    EXPECT_TRUE(looksLikeReference(*drawable, "texts"));
+
+    // The town's name is centred on it: its ink box about the point.
+    OmbCreatePresParams p = params();
+    const OmbRef<OmbSGNode2> label = visualizer("Name")->createPresentation2(town.get(), p);
+    OmbPresObjectCreator2 objects(*drawable);
+    label->accept(objects);
+    ASSERT_EQ(objects.presObjects().size(), 1u);
+    const OmbRect box = objects.presObjects()[0]->bounds();
+    EXPECT_NEAR(box.center().x, 50, 1.5);
+    EXPECT_NEAR(box.center().y, 30, 1.5);
+    EXPECT_EQ(objects.presObjects()[0]->presType(), int(OmbPresType::Text));
+}
+
+TEST(InsertPositions, EveryRepeatModeOnALine) {
+    OmbLineGeometry line(points({{0, 0}, {10, 0}, {10, 10}}));
+    const auto at = [&](OmbRepeat repeat, double a) { return Omb_insertPositions(line, repeat, a, false); };
+    EXPECT_EQ(at(OmbRepeat::Nodes, 0).size(), 3u);
+    EXPECT_EQ(at(OmbRepeat::Node, -1).front().point, OmbPoint(10, 10)) << "counted from the end";
+    EXPECT_EQ(at(OmbRepeat::Node, 7).front().point, OmbPoint(10, 10)) << "clamped to the last node";
+    EXPECT_EQ(at(OmbRepeat::Node, 0.5).front().point, OmbPoint(5, 0)) << "half along the next segment";
+    EXPECT_NEAR(at(OmbRepeat::Node, 0.5).front().direction, -M_PI / 2, 1e-12);
+    EXPECT_EQ(at(OmbRepeat::Interval, 4).size(), 5u) << "at 2, 6, 10, 14, 18 of 20";
+    const auto spread = at(OmbRepeat::Distributed, 6);
+    ASSERT_EQ(spread.size(), 3u) << "three whole intervals of 6 fit in 20";
+    EXPECT_NEAR(spread[0].point.x, 20.0 / 6, 1e-12);
+    EXPECT_EQ(at(OmbRepeat::Distributed, 30).size(), 1u) << "a shorter line: one, at its middle";
+    EXPECT_EQ(at(OmbRepeat::No, 0).front().point, OmbPoint(10, 0));
+    EXPECT_EQ(Omb_insertPositions(line, OmbRepeat::Nodes, 0, true).front().point, OmbPoint(5, 5)) << "AtCenter";
+    OmbLineGeometry ring(points({{0, 0}, {10, 0}, {10, 10}, {0, 10}}));
+    ring.closed(true);
+    EXPECT_EQ(Omb_insertPositions(ring, OmbRepeat::Nodes, 0, false).size(), 4u) << "the closing node once";
+    EXPECT_EQ(Omb_insertPositions(OmbPointGeometry(OmbPoint(3, 4)), OmbRepeat::Interval, 1, false).size(), 1u);
 }

@@ -1,0 +1,35 @@
+// OmbFont ("Font"): the font a text visualizer draws with: a family found
+// through fontconfig (or a font file), a size in pixels, bold and italic.
+// A font string names one in a line: "DejaVu Sans 12 bold italic" (family
+// words, then a size, then styles, in any case).
+//
+// Predefined: "Fonts.defaultFont" (DejaVu Sans, 12 pixels).
+#pragma once
+
+#include <oecore/core/resourceobject.h>
+#include <oecore/draw/fontface.h>
+
+class OmbFont : public OmbResourceObject {
+    OMB_DECLARE_ENGINE_CLASS()
+    OMB_DESCRIBED_MEMBERS()
+
+public:
+    OmbFont() = default;
+    explicit OmbFont(const OmbFontFace& face) : face_(face) {}
+    OmbFont* clone() const override { return new OmbFont(*this); }
+
+    // False, leaving out untouched, for a string without a family.
+    static bool fromString(const OmbString& text, OmbFontFace& out);
+    OmbString toString() const;
+
+    const OmbFontFace& face() const noexcept { return face_; }
+    OmbFontFace& face() noexcept { return face_; }
+
+    // "Fonts.defaultFont".
+    static OmbRef<OmbFont> defaultFont();
+    static void createPredefined();
+    static void destroyPredefined();
+
+private:
+    OmbFontFace face_;
+};

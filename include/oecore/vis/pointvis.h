@@ -1,0 +1,48 @@
+// OmbPointVis: what symbol and text visualizers share: where on the
+// geometry they place their content (Repeat, At, AtCenter; see
+// OmbInsertPos), how it turns (Rotation in degrees, counter-clockwise, and
+// RotationMode: Fixed to the screen, Rotated with the line, Up as Rotated
+// but never upside down, FlipUp likewise, FixedToView against the view's
+// own rotation), its offset (OffsetX right, OffsetY up) and scale.
+#pragma once
+
+#include <oecore/vis/insertpos.h>
+#include <oecore/vis/visualizer.h>
+
+class OmbPointVis : public OmbVisualizer {
+    OMB_DECLARE_ENGINE_CLASS()
+    OMB_DESCRIBED_MEMBERS()
+
+public:
+    OmbRef<OmbAttributeVariable<bool>> antiAlias;
+    double at = 0;
+    OmbRef<OmbAttributeVariable<bool>> atCenter;
+    OmbRef<OmbAttributeVariable<OmbVisualizerLengthUnit>> lengthUnit;
+    OmbRef<OmbAttributeVariable<double>> offsetX;
+    OmbRef<OmbAttributeVariable<double>> offsetY;
+    OmbRepeat repeat = OmbRepeat::No;
+    OmbRef<OmbAttributeVariable<double>> rotation;
+    OmbRotationMode rotationMode = OmbRotationMode::Fixed;
+    OmbRef<OmbAttributeVariable<double>> scale;
+
+protected:
+    OmbPointVis() = default;
+    OmbPointVis(const OmbPointVis& other) = default;
+    // The given properties of a, then b's.
+    void mergeFrom(const OmbPointVis& a, const OmbPointVis& b);
+
+    // What every placement of one feature shares.
+    struct Placement {
+        bool antiAlias = false;
+        OmbPoint offset;  // pixels, y down
+        double rotation = 0;
+        double scale = 1;
+    };
+    bool resolvePlacement(const OmbReadOnlyAttributes& attributes, const OmbCreatePresParams& params,
+                          Placement& out) const;
+    std::vector<OmbInsertPos> positions(const OmbFeature& feature, const OmbReadOnlyAttributes& attributes,
+                                        const OmbCreatePresParams& params) const;
+    // The content's angle on the screen at a position, degrees
+    // counter-clockwise.
+    double angleAt(const OmbInsertPos& position, const Placement& placement, const OmbCreatePresParams& params) const;
+};

@@ -1,0 +1,55 @@
+// OmbTextVis ("TextVisualizer"): a text per feature (usually read from an
+// attribute), at the insert positions of OmbPointVis, aligned on the
+// position by AlignX and AlignY, over an optional halo and background box;
+// with FollowLine the text is laid along the line itself, centred on it.
+#pragma once
+
+#include <oecore/vis/font.h>
+#include <oecore/vis/pointvis.h>
+
+class OmbTextVis : public OmbPointVis {
+    OMB_DECLARE_ENGINE_CLASS()
+    OMB_DESCRIBED_MEMBERS()
+
+public:
+    OmbTextVis() = default;
+    OmbTextVis(const OmbTextVis& other) = default;
+    OmbTextVis(const OmbTextVis& a, const OmbTextVis& b);
+    OmbTextVis* clone() const override { return new OmbTextVis(*this); }
+
+    OmbRef<OmbSGNode2> createPresentation2(const OmbFeature* feature, const OmbCreatePresParams& params) const override;
+    OmbRef<OmbVisualizerBase> merge(const OmbVisualizerBase* other, bool extended) const override;
+    OmbPresType presentationObjectType() const override { return OmbPresType::Text; }
+    OmbColor defaultColor() const override { return {0, 0, 0, 255}; }
+
+    OmbRef<OmbAttributeVariable<OmbAlignX>> alignX;
+    OmbRef<OmbAttributeVariable<OmbAlignY>> alignY;
+    OmbRef<OmbAttributeVariable<OmbColor>> backgroundColor;
+    OmbRef<OmbAttributeVariable<OmbColor>> backgroundOutlineColor;
+    OmbRef<OmbAttributeVariable<double>> backgroundOutlineWidth;
+    OmbRef<OmbAttributeVariable<double>> backgroundPadding;
+    OmbRef<OmbAttributeVariable<bool>> followLine;
+    // Null while not given: "Fonts.defaultFont".
+    OmbRef<OmbFont> font;
+    OmbRef<OmbAttributeVariable<OmbColor>> haloColor;
+    OmbRef<OmbAttributeVariable<double>> haloWidth;
+    OmbRef<OmbAttributeVariable<OmbString>> text;
+
+private:
+    struct Label {
+        OmbString text;
+        OmbSGRenderState2 state;
+        OmbAlignX alignX = OmbAlignX::Left;
+        OmbAlignY alignY = OmbAlignY::Baseline;
+        OmbColor background{0, 0, 0, 0};
+        OmbColor outline{0, 0, 0, 0};
+        double outlineWidth = 1;
+        double padding = 0;
+        bool followLine = false;
+    };
+    bool resolveLabel(const OmbReadOnlyAttributes& attributes, double scale, bool smooth, Label& out) const;
+    OmbRef<OmbSGNode2> labelAt(const OmbInsertPos& position, const Label& label, const Placement& placement,
+                               const OmbCreatePresParams& params) const;
+    OmbRef<OmbSGNode2> labelAlong(const OmbFeature& feature, const Label& label,
+                                  const OmbCreatePresParams& params) const;
+};

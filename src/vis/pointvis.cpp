@@ -1,0 +1,97 @@
+#include <oecore/vis/pointvis.h>
+
+#include <cmath>
+
+OMB_DEFINE_ENGINE_CLASS(OmbPointVis, OmbVisualizer, "PointVisualizer", 0)
+OMB_DEFINE_DESCRIBED_MEMBERS(OmbPointVis)
+
+namespace {
+
+template <class T>
+using Var = OmbRef<OmbAttributeVariable<T>>;
+
+}  // namespace
+
+OMB_DESCRIBE_CLASS(OmbPointVis) {
+    using P = OmbPointVis;
+    d.object<OmbAttributeVariable<bool>>(
+        "AntiAlias", [](const P& v) { return v.antiAlias; }, [](P& v, const Var<bool>& x) { v.antiAlias = x; });
+    d.property<double>(
+        "At", [](const P& v) { return v.at; }, [](P& v, double x) { v.at = x; }, 0.0);
+    d.object<OmbAttributeVariable<bool>>(
+        "AtCenter", [](const P& v) { return v.atCenter; }, [](P& v, const Var<bool>& x) { v.atCenter = x; });
+    d.object<OmbAttributeVariable<OmbVisualizerLengthUnit>>(
+        "LengthUnit", [](const P& v) { return v.lengthUnit; },
+        [](P& v, const Var<OmbVisualizerLengthUnit>& x) { v.lengthUnit = x; });
+    d.object<OmbAttributeVariable<double>>(
+        "OffsetX", [](const P& v) { return v.offsetX; }, [](P& v, const Var<double>& x) { v.offsetX = x; });
+    d.object<OmbAttributeVariable<double>>(
+        "OffsetY", [](const P& v) { return v.offsetY; }, [](P& v, const Var<double>& x) { v.offsetY = x; });
+    d.property<OmbRepeat>(
+        "Repeat", [](const P& v) { return v.repeat; }, [](P& v, OmbRepeat x) { v.repeat = x; }, OmbRepeat::No);
+    d.object<OmbAttributeVariable<double>>(
+        "Rotation", [](const P& v) { return v.rotation; }, [](P& v, const Var<double>& x) { v.rotation = x; });
+    d.property<OmbRotationMode>(
+        "RotationMode", [](const P& v) { return v.rotationMode; }, [](P& v, OmbRotationMode x) { v.rotationMode = x; },
+        OmbRotationMode::Fixed);
+    d.object<OmbAttributeVariable<double>>(
+        "Scale", [](const P& v) { return v.scale; }, [](P& v, const Var<double>& x) { v.scale = x; });
+}
+
+void OmbPointVis::mergeFrom(const OmbPointVis& a, const OmbPointVis& b) {
+    const auto either = [](const auto& x, const auto& y) { return x ? x : y; };
+    color(either(a.color(), b.color()));
+    pickingSupport(either(a.pickingSupport(), b.pickingSupport()));
+    antiAlias = either(a.antiAlias, b.antiAlias);
+    atCenter = either(a.atCenter, b.atCenter);
+    lengthUnit = either(a.lengthUnit, b.lengthUnit);
+    offsetX = either(a.offsetX, b.offsetX);
+    offsetY = either(a.offsetY, b.offsetY);
+    rotation = either(a.rotation, b.rotation);
+    scale = either(a.scale, b.scale);
+}
+
+bool OmbPointVis::resolvePlacement(const OmbReadOnlyAttributes& attributes, const OmbCreatePresParams& params,
+                                   Placement& out) const {
+    OmbVisualizerLengthUnit unit = OmbVisualizerLengthUnit::Pixels;
+    double dx = 0, dy = 0;
+    if (!resolve(antiAlias, attributes, false, out.antiAlias) ||
+        !resolve(lengthUnit, attributes, OmbVisualizerLengthUnit::Pixels, unit) ||
+        !resolve(offsetX, attributes, 0.0, dx) || !resolve(offsetY, attributes, 0.0, dy) ||
+        !resolve(rotation, attributes, 0.0, out.rotation) || !resolve(scale, attributes, 1.0, out.scale))
+        return false;
+    out.offset = OmbPoint(Omb_lengthInPixels(dx, unit, params), -Omb_lengthInPixels(dy, unit, params));
+    return std::isfinite(out.offset.x) && std::isfinite(out.offset.y) && std::isfinite(out.rotation) && out.scale > 0 &&
+           std::isfinite(out.scale);
+}
+
+std::vector<OmbInsertPos> OmbPointVis::positions(const OmbFeature& feature, const OmbReadOnlyAttributes& attributes,
+                                                 const OmbCreatePresParams& params) const {
+    bool center = false;
+    if (!feature.geometry() || !resolve(atCenter, attributes, false, center)) return {};
+    // Intervals are lengths on the screen.
+    const bool lengthAlong = repeat == OmbRepeat::Interval || repeat == OmbRepeat::Distributed;
+    return Omb_insertPositions(*feature.geometry(), repeat, lengthAlong ? at / params.pixelsPerUnit() : at, center);
+}
+
+double OmbPointVis::angleAt(const OmbInsertPos& position, const Placement& placement,
+                            const OmbCreatePresParams& params) const {
+    const bool hasDirection = position.direction != OmbInsertPos::noDirection;
+    // The line's own angle: its direction is a quarter turn behind it.
+    const double lineAngle = hasDirection ? (position.direction + M_PI / 2) * 180 / M_PI : 0;
+    double angle = placement.rotation;
+    switch (rotationMode) {
+        case OmbRotationMode::Fixed: break;
+        case OmbRotationMode::FixedToView: angle -= params.viewRotation; break;
+        case OmbRotationMode::Rotated: angle += lineAngle; break;
+        case OmbRotationMode::Up:
+        case OmbRotationMode::FlipUp:
+            angle += lineAngle;
+            // Never upside down.
+            angle = std::remainder(angle, 360.0);
+            if (angle > 90.0) angle -= 180.0;
+            if (angle <= -90.0) angle += 180.0;
+            break;
+    }
+    return angle;
+}
