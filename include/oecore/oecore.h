@@ -149,6 +149,7 @@
 #include <oecore/vis/linevis.h>
 #include <oecore/vis/pointvis.h>
 #include <oecore/vis/polygonvis.h>
+#include <oecore/vis/rastervis.h>
 #include <oecore/vis/textvis.h>
 #include <oecore/vis/visset.h>
 #include <oecore/vis/visualizer.h>

@@ -55,6 +55,15 @@ protected:
                   BackgroundPadding="3" Rotation="30" AtCenter="true" AlignX="Middle" AlignY="Center"/>
   <TextVisualizer Name="Km" Public="true" Text="km" Repeat="Nodes" RotationMode="Up" OffsetY="4" Color="#800000"/>
   <TextVisualizer Name="River" Public="true" Text="Long River" FollowLine="true" Color="#0000a0"/>
+  <RasterVisualizer Name="Depth" Public="true">
+    <RasterVisualizer.Color>
+      <KeyedAttributeVariable KeyType="int" ValueType="Color" Key="value">
+        <KeyedAttributeVariable.Table>
+          <KeyValueTable><Item Key="0" Value="transparent"/><Item Key="1" Value="#c0e0ff"/><Item Key="10" Value="#6090d0"/><Item Key="20" Value="#203080"/></KeyValueTable>
+        </KeyedAttributeVariable.Table>
+      </KeyedAttributeVariable>
+    </RasterVisualizer.Color>
+  </RasterVisualizer>
   <VisualizerSet Name="Island" Public="true">
     <VisualizerSet.Visualizers>
       <PolygonVisualizer Color="#90c090"/>
@@ -235,4 +244,17 @@ TEST(InsertPositions, EveryRepeatModeOnALine) {
     ring.closed(true);
     EXPECT_EQ(Omb_insertPositions(ring, OmbRepeat::Nodes, 0, false).size(), 4u) << "the closing node once";
     EXPECT_EQ(Omb_insertPositions(OmbPointGeometry(OmbPoint(3, 4)), OmbRepeat::Interval, 1, false).size(), 1u);
+}
+
+TEST_F(Visualizers, RastersColourTheirValuesThroughAKeyedTable) {
+    // Depths 0 (transparent), 5 (the class from 1), 15 (from 10), 200 (from 20).
+    const std::vector<std::uint8_t> depths{0, 5, 15, 200};
+    const OmbRef<OmbFeature> raster = feature(new OmbRasterGeometry(
+        OmbRect(200, 200, 800, 800), 2, 2, std::make_shared<const std::vector<std::uint8_t>>(depths)));
+    visualizer("Depth")->draw(*raster, *drawable);
+    EXPECT_EQ(at(70, 70), OmbColor(255, 255, 255)) << "0 is transparent";
+    EXPECT_EQ(at(130, 70), OmbColor(0xc0, 0xe0, 0xff));
+    EXPECT_EQ(at(70, 130), OmbColor(0x60, 0x90, 0xd0));
+    EXPECT_EQ(at(130, 130), OmbColor(0x20, 0x30, 0x80));
+    EXPECT_FALSE(visualizer("Depth")->createPresentation2(square(0, 0, 1).get(), params())) << "not a raster";
 }

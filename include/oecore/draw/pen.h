@@ -46,3 +46,4 @@ struct OmbBrush {
 };
 
 enum class OmbRasterFilter : int { Nearest = 0, Bilinear = 1 };
+OMB_DESCRIBE_ENUM(OmbRasterFilter, "RasterFilter", {{"Nearest", 0}, {"Bilinear", 1}})
