@@ -62,6 +62,11 @@ std::pair<std::string, int> matchFont(const OmbFontFace& font, char32_t needed) 
     if (match && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
         found.first = reinterpret_cast<const char*>(file);
         FcPatternGetInteger(match, FC_INDEX, 0, &found.second);
+        FcChar8* family = nullptr;
+        if (!needed && FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch &&
+            FcStrCmpIgnoreCase(family, reinterpret_cast<const FcChar8*>(std::string(font.family.view()).c_str())) != 0)
+            OmbLog::warning(OmbString("Font family \"") + font.family + "\" is not installed; drawing with \"" +
+                            OmbString(reinterpret_cast<const char*>(family)) + "\" instead.");
     }
     if (match) FcPatternDestroy(match);
     FcPatternDestroy(pattern);

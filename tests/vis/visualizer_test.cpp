@@ -258,3 +258,28 @@ TEST_F(Visualizers, RastersColourTheirValuesThroughAKeyedTable) {
     EXPECT_EQ(at(130, 130), OmbColor(0x20, 0x30, 0x80));
     EXPECT_FALSE(visualizer("Depth")->createPresentation2(square(0, 0, 1).get(), params())) << "not a raster";
 }
+
+TEST_F(Visualizers, AnUnknownFontFamilyIsSaidAndReplaced) {
+    static std::vector<std::string> warnings;
+    warnings.clear();
+    OmbLog::messageWrittenEvent.slots[0] = [](OmbEngineObject*, const OmbLogEventArgs& a) {
+        if (a.logLevel == OmbLogWarning) warnings.emplace_back(a.message.view());
+    };
+    OmbLog::enableEvents(true);
+    OmbLog::logLevel(OmbLogWarning);
+    OmbRef<OmbTextVis> text(new OmbTextVis);
+    text->font = OmbRef<OmbFont>(new OmbFont);
+    ASSERT_TRUE(OmbFont::fromString(OmbString("No Such Family 20 bold"), text->font->face()));
+    EXPECT_EQ(text->font->face().size, 20);
+    EXPECT_TRUE(text->font->face().bold);
+    text->draw(*feature(new OmbPointGeometry(OmbPoint(100, 500))), *drawable);
+    OmbLog::messageWrittenEvent.slots[0] = nullptr;
+    ASSERT_FALSE(warnings.empty());
+    EXPECT_NE(warnings.front().find("Font family \"No Such Family\" is not installed; drawing with"), std::string::npos)
+        << warnings.front();
+    bool inked = false;
+    for (int x = 15; x < 80 && !inked; ++x) inked = at(x, 97) != OmbColor(255, 255, 255);
+    EXPECT_TRUE(inked) << "the text is drawn all the same";
+    OmbFontFace face;
+    EXPECT_FALSE(OmbFont::fromString(OmbString("12 bold"), face)) << "no family";
+}
