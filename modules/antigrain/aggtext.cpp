@@ -8,12 +8,14 @@
 #include FT_OUTLINE_H
 #include <agg_bounding_rect.h>
 #include <agg_conv_curve.h>
+#include <agg_conv_transform.h>
 #include <hb-ft.h>
 #include <hb.h>
 
 #include <cctype>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <tuple>
 
@@ -130,6 +132,10 @@ struct OmbAggText::Fonts {
     std::map<std::pair<std::string, int>, int> byFile;
     // (family, bold, italic, needed character or 0) to a face number, -1 for none.
     std::map<std::tuple<std::string, bool, bool, char32_t>, int> matched;
+    std::map<std::tuple<int, unsigned, long>, std::optional<agg::path_storage>> outlines;
+    // Shaped texts by text and font.
+    std::map<std::tuple<std::string, std::string, std::string, double, bool, bool>, std::vector<OmbAggText::Glyph>>
+        shaped;
 
     ~Fonts() {
         for (Face& f : faces) {
@@ -164,6 +170,27 @@ struct OmbAggText::Fonts {
 
     bool has(int face, char32_t c) const { return face >= 0 && FT_Get_Char_Index(faces[std::size_t(face)].face, c); }
 
+    // A glyph's outline at its size, in pixels with y up from its origin;
+    // null for a glyph without one. Kept for the next texts.
+    agg::path_storage* outline(const OmbAggText::Glyph& glyph) {
+        const auto key = std::make_tuple(glyph.face, glyph.index, std::lround(glyph.size * 64));
+        if (const auto it = outlines.find(key); it != outlines.end()) return it->second ? &*it->second : nullptr;
+        if (outlines.size() >= 20000) outlines.clear();
+        size(glyph.face, glyph.size);
+        FT_Face face = faces[std::size_t(glyph.face)].face;
+        std::optional<agg::path_storage>& stored = outlines[key];
+        if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
+            face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+            return nullptr;
+        stored.emplace();
+        const agg::trans_affine identity;
+        OutlineSink sink{&*stored, &identity};
+        const FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
+        FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
+        stored->close_polygon();
+        return &*stored;
+    }
+
     void size(int face, double pixels) {
         FT_Set_Char_Size(faces[std::size_t(face)].face, 0, FT_F26Dot6(pixels * 64), 72, 72);
         hb_ft_font_changed(faces[std::size_t(face)].shaper);
@@ -177,6 +204,14 @@ OmbAggText::OmbAggText() : fonts_(std::make_unique<Fonts>()) {
 OmbAggText::~OmbAggText() = default;
 
 std::vector<OmbAggText::Glyph> OmbAggText::shape(const OmbString& text, const OmbFontFace& font) {
+    const auto key = std::make_tuple(std::string(text.view()), std::string(font.family.view()),
+                                     std::string(font.file.view()), font.size, font.bold, font.italic);
+    if (const auto it = fonts_->shaped.find(key); it != fonts_->shaped.end()) return it->second;
+    if (fonts_->shaped.size() >= 4096) fonts_->shaped.clear();
+    return fonts_->shaped[key] = shapeAnew(text, font);
+}
+
+std::vector<OmbAggText::Glyph> OmbAggText::shapeAnew(const OmbString& text, const OmbFontFace& font) {
     std::vector<Glyph> glyphs;
     // Sizes past what any screen shows are refused rather than rasterised.
     if (!(font.size > 0) || font.size > 4096) return glyphs;
@@ -214,7 +249,7 @@ std::vector<OmbAggText::Glyph> OmbAggText::shape(const OmbString& text, const Om
             const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
             for (unsigned i = 0; i < count; ++i) {
                 glyphs.push_back({face, info[i].codepoint, penX + position[i].x_offset / 64.0,
-                                  position[i].y_offset / 64.0, position[i].x_advance / 64.0});
+                                  position[i].y_offset / 64.0, position[i].x_advance / 64.0, font.size});
                 penX += position[i].x_advance / 64.0;
             }
             hb_buffer_destroy(buffer);
@@ -225,17 +260,11 @@ std::vector<OmbAggText::Glyph> OmbAggText::shape(const OmbString& text, const Om
 }
 
 void OmbAggText::appendOutline(const Glyph& glyph, const agg::trans_affine& placement, agg::path_storage& out) {
-    FT_Face face = fonts_->faces[std::size_t(glyph.face)].face;
-    if (FT_Load_Glyph(face, glyph.index, FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING) != 0 ||
-        face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
-        return;
-    agg::path_storage curves;
-    const agg::trans_affine at = agg::trans_affine_translation(glyph.x, glyph.y) * placement;
-    OutlineSink sink{&curves, &at};
-    const FT_Outline_Funcs funcs{moveTo, lineTo, conicTo, cubicTo, 0, 0};
-    FT_Outline_Decompose(&face->glyph->outline, &funcs, &sink);
-    curves.close_polygon();
-    agg::conv_curve<agg::path_storage> flat(curves);
+    agg::path_storage* curves = fonts_->outline(glyph);
+    if (!curves) return;
+    agg::trans_affine at = agg::trans_affine_translation(glyph.x, glyph.y) * placement;
+    agg::conv_transform<agg::path_storage> placed(*curves, at);
+    agg::conv_curve<agg::conv_transform<agg::path_storage>> flat(placed);
     out.concat_path(flat);
 }
 

@@ -20,11 +20,11 @@
 class OmbAggText {
 public:
     // One shaped glyph: its font, index, pen position (pixels, y up, from
-    // the text's start) and advance.
+    // the text's start), advance and size.
     struct Glyph {
         int face;
         unsigned index;
-        double x, y, advance;
+        double x, y, advance, size;
     };
 
     OmbAggText();
@@ -32,7 +32,8 @@ public:
     OmbAggText(const OmbAggText&) = delete;
     OmbAggText& operator=(const OmbAggText&) = delete;
 
-    // The glyphs in visual order, left to right.
+    // The glyphs in visual order, left to right; texts shaped before come
+    // from a cache.
     std::vector<Glyph> shape(const OmbString& text, const OmbFontFace& font);
     // Appends the glyph's outline, in pixels with y up, mapped by placement.
     void appendOutline(const Glyph& glyph, const agg::trans_affine& placement, agg::path_storage& out);
@@ -41,5 +42,6 @@ public:
 
 private:
     struct Fonts;
+    std::vector<Glyph> shapeAnew(const OmbString& text, const OmbFontFace& font);
     std::unique_ptr<Fonts> fonts_;
 };
