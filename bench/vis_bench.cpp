@@ -1,5 +1,6 @@
-// Point features through a text visualizer with halos: features per
-// second from feature to pixels (presentation, then drawing).
+// Point features through a symbol visualizer with an SVG symbol and through
+// a text visualizer with halos: features per second from feature to pixels
+// (presentation, then drawing); the symbol is drawn once, then cached.
 #include <oecore/oecore.h>
 
 #include <benchmark/benchmark.h>
@@ -45,8 +46,29 @@ void textWithHalos(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * std::int64_t(features.size()));
 }
 
+void svgSymbols(benchmark::State& state) {
+    const std::vector<OmbRef<OmbFeature>> features = places(10000);
+    OmbRef<OmbSymbolVis> symbols(new OmbSymbolVis);
+    symbols->symbol = OmbRef<OmbAttributeVariable<OmbRef<OmbSymbol>>>(
+        new OmbDirectAttributeVariable<OmbRef<OmbSymbol>>(OmbSymbol::fromString(
+            OmbString(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><circle cx="8" cy="8" r="7" )"
+                      R"(fill="#0060c0" stroke="white" stroke-width="1.5"/></svg>)"))));
+    const auto d = OmbDrawableHandler::createBitmapDrawable(1024, 768, OmbRenderer::Software);
+    d->transform2(OmbTransform2::screenTransform(OmbRect(0, 0, 1000, 1000), 1024, 768));
+    OmbCreatePresParams params;
+    params.drawable = d.get();
+    for (auto _ : state) {
+        d->clear();
+        OmbDrawVisitor2 draw(*d);
+        for (const OmbRef<OmbFeature>& f : features)
+            if (const OmbRef<OmbSGNode2> node = symbols->createPresentation2(f.get(), params)) node->accept(draw);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(features.size()));
+}
+
 }  // namespace
 
+BENCHMARK(svgSymbols)->Name("SvgSymbols")->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(textWithHalos)->Name("TextWithHalos")->Unit(benchmark::kMillisecond)->Repetitions(3);
 
 int main(int argc, char** argv) {

@@ -18,6 +18,7 @@ packages=(
   libgdal-dev gdal-bin
   libagg-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libpng-dev libjpeg-dev
   fonts-dejavu-core fonts-hosny-amiri fonts-wqy-microhei
+  librsvg2-dev
   libcairo2-dev
 )
 

@@ -150,6 +150,8 @@
 #include <oecore/vis/pointvis.h>
 #include <oecore/vis/polygonvis.h>
 #include <oecore/vis/rastervis.h>
+#include <oecore/vis/symbol.h>
+#include <oecore/vis/symbolvis.h>
 #include <oecore/vis/textvis.h>
 #include <oecore/vis/visset.h>
 #include <oecore/vis/visualizer.h>

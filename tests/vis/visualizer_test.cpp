@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "../core/tempdir.h"
 #include "../draw/referenceimage.h"
 #include "../errortext.h"
 #include "../runtimescope.h"
@@ -282,4 +285,95 @@ TEST_F(Visualizers, AnUnknownFontFamilyIsSaidAndReplaced) {
     EXPECT_TRUE(inked) << "the text is drawn all the same";
     OmbFontFace face;
     EXPECT_FALSE(OmbFont::fromString(OmbString("12 bold"), face)) << "no family";
+}
+
+namespace {
+
+// A symbol file beside the test.
+class Symbols : public Visualizers {
+protected:
+    void SetUp() override {
+        Visualizers::SetUp();
+        svg = dir.write("harbour.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24">
+  <circle cx="12" cy="12" r="10" fill="#0060c0" stroke="white" stroke-width="2"/>
+  <path d="M12 5 L12 19 M7 14 Q12 21 17 14" stroke="white" stroke-width="2" fill="none"/>
+</svg>)");
+        broken = dir.write("broken.svg", "<svg><circle r=");
+        // A red and white 8 x 8 picture written as PNG.
+        const auto flag = OmbDrawableHandler::createBitmapDrawable(8, 8, OmbRenderer::Software);
+        flag->background(OmbColor(220, 0, 0));
+        flag->clear();
+        OmbBrush white;
+        white.color = OmbColor(255, 255, 255);
+        flag->drawPolygon(std::vector<OmbPointArray>{points({{0, 0}, {8, 0}, {8, 4}, {0, 4}})}, nullptr, white);
+        png = (dir / "flag.png").string();
+        flag->save(OmbString(png));
+        static std::vector<std::string>* sink = &errors;
+        errors.clear();
+        OmbLog::messageWrittenEvent.slots[0] = [](OmbEngineObject*, const OmbLogEventArgs& a) {
+            if (a.logLevel == OmbLogError) sink->emplace_back(a.message.view());
+        };
+        OmbLog::enableEvents(true);
+        OmbLog::logLevel(OmbLogWarning);
+    }
+    void TearDown() override {
+        OmbLog::messageWrittenEvent.slots[0] = nullptr;
+        Visualizers::TearDown();
+    }
+    // Symbols named by the features' "symbol" attribute.
+    static OmbRef<OmbSymbolVis> symbolVis() {
+        OmbRef<OmbSymbolVis> v(new OmbSymbolVis);
+        v->symbol = OmbRef<OmbAttributeVariable<OmbRef<OmbSymbol>>>(
+            new OmbIndirectAttributeVariable<OmbRef<OmbSymbol>>(OmbAtoms::atom(OmbString("symbol"))));
+        return v;
+    }
+    OmbRef<OmbFeature> placeWith(const std::string& symbol, double x, double y) const {
+        OmbRef<OmbFeature> f = feature(new OmbPointGeometry(OmbPoint(x, y)));
+        f->attributes()->set(OmbAtoms::atom(OmbString("symbol")), OmbString(symbol));
+        return f;
+    }
+    bool logged(const std::string& text) const {
+        return std::any_of(errors.begin(), errors.end(),
+                           [&](const std::string& e) { return e.find(text) != std::string::npos; });
+    }
+
+    TempDir dir;
+    std::string svg, broken, png;
+    std::vector<std::string> errors;
+};
+
+}  // namespace
+
+TEST_F(Symbols, SvgAndRasterSymbolsAtTheirPlacesAndTheDotForWhatCannotBeDrawn) {
+    const OmbRef<OmbSymbolVis> v = symbolVis();
+    v->draw(*placeWith(svg, 200, 800), *drawable);
+    v->draw(*placeWith(png, 500, 800), *drawable);
+    v->rotation = OmbRef<OmbAttributeVariable<double>>(new OmbDirectAttributeVariable<double>(45));
+    v->scale = OmbRef<OmbAttributeVariable<double>>(new OmbDirectAttributeVariable<double>(2));
+    v->draw(*placeWith(svg, 800, 800), *drawable);
+    v->rotation = OmbRef<OmbAttributeVariable<double>>();
+    v->scale = OmbRef<OmbAttributeVariable<double>>();
+    v->draw(*placeWith((dir / "missing.png").string(), 200, 400), *drawable);
+    v->draw(*placeWith(broken, 400, 400), *drawable);
+    v->draw(*placeWith("harbour.abc", 600, 400), *drawable);
+    v->draw(*placeWith("harbour", 800, 400), *drawable);
+    EXPECT_TRUE(looksLikeReference(*drawable, "symbols"));
+
+    EXPECT_EQ(at(34, 37), OmbColor(0, 0x60, 0xc0)) << "the SVG's disc, off its white mark";
+    EXPECT_EQ(at(100, 38), OmbColor(255, 255, 255)) << "the PNG's top half";
+    EXPECT_EQ(at(100, 42), OmbColor(220, 0, 0)) << "its bottom half, upright";
+    EXPECT_TRUE(
+        logged("IndirectAttributeVariable<Symbol>: failed to load the image file specified by string "
+               "attribute \"" +
+               (dir / "missing.png").string() + "\"."));
+    EXPECT_TRUE(logged("failed to load the image file specified by string attribute \"" + broken + "\"."));
+    EXPECT_TRUE(
+        logged("IndirectAttributeVariable<Symbol>: failed to interpret the string attribute "
+               "\"harbour.abc\" as the filename for a symbol. File extension was .abc but expected .bmp, "
+               ".gif, .jif, .jpeg, .jpg, .png, .svg, .tif or .tiff."));
+    EXPECT_TRUE(logged("\"harbour\" as the filename for a symbol. No file extension found, while expecting .bmp"));
+    // Whatever could not be drawn shows the dot.
+    for (const int x : {40, 80, 120, 160}) EXPECT_EQ(at(x, 120).a, 255) << x;
+    EXPECT_EQ(OmbSymbol::fromString(OmbString(svg)).get(), OmbSymbol::fromString(OmbString(" " + svg + " ")).get())
+        << "parsed once, then from the cache";
 }
