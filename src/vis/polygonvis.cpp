@@ -9,12 +9,16 @@ OMB_DESCRIBE_CLASS(OmbPolygonVis) {
     d.object<OmbAttributeVariable<bool>>(
         "AntiAlias", [](const P& v) { return v.antiAlias; },
         [](P& v, const OmbRef<OmbAttributeVariable<bool>>& x) { v.antiAlias = x; });
+    d.object<OmbAttributeVariable<OmbRef<OmbSymbol>>>(
+        "Pattern", [](const P& v) { return v.pattern; },
+        [](P& v, const OmbRef<OmbAttributeVariable<OmbRef<OmbSymbol>>>& x) { v.pattern = x; });
 }
 
 OmbPolygonVis::OmbPolygonVis(const OmbPolygonVis& a, const OmbPolygonVis& b) : OmbPolygonVis(a) {
     color(a.color() ? a.color() : b.color());
     pickingSupport(a.pickingSupport() ? a.pickingSupport() : b.pickingSupport());
     antiAlias = a.antiAlias ? a.antiAlias : b.antiAlias;
+    pattern = a.pattern ? a.pattern : b.pattern;
 }
 
 OmbRef<OmbVisualizerBase> OmbPolygonVis::merge(const OmbVisualizerBase* other, bool) const {
@@ -34,6 +38,10 @@ OmbRef<OmbSGNode2> OmbPolygonVis::createPresentation2(const OmbFeature* feature,
     if (!resolve(color(), attributes, defaultColor(), brush.color) ||
         !resolve(antiAlias, attributes, true, brush.antiAlias))
         return {};
+    // A pattern that cannot be drawn leaves the colour.
+    OmbRef<OmbSymbol> symbol;
+    OmbPoint hotSpot;
+    if (resolve(pattern, attributes, OmbRef<OmbSymbol>(), symbol) && symbol) brush.pattern = symbol->image(1, hotSpot);
     std::vector<OmbPointArray> rings;
     for (std::size_t i = 0; i < polygon->ringCount(); ++i) rings.push_back(polygon->points(i));
     OmbSGRenderState2 state;

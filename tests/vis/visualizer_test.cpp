@@ -376,4 +376,12 @@ TEST_F(Symbols, SvgAndRasterSymbolsAtTheirPlacesAndTheDotForWhatCannotBeDrawn) {
     for (const int x : {40, 80, 120, 160}) EXPECT_EQ(at(x, 120).a, 255) << x;
     EXPECT_EQ(OmbSymbol::fromString(OmbString(svg)).get(), OmbSymbol::fromString(OmbString(" " + svg + " ")).get())
         << "parsed once, then from the cache";
+
+    // A symbol as a polygon's fill pattern, repeated from the surface's corner.
+    OmbRef<OmbPolygonVis> fill(new OmbPolygonVis);
+    fill->pattern = OmbRef<OmbAttributeVariable<OmbRef<OmbSymbol>>>(
+        new OmbDirectAttributeVariable<OmbRef<OmbSymbol>>(OmbSymbol::fromString(OmbString(png))));
+    fill->draw(*square(0, 0, 250), *drawable);
+    EXPECT_EQ(at(10, 195), OmbColor(255, 255, 255)) << "the pattern's white rows";
+    EXPECT_EQ(at(10, 199), OmbColor(220, 0, 0)) << "and its red ones";
 }

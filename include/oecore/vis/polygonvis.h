@@ -1,8 +1,10 @@
 // OmbPolygonVis ("PolygonVisualizer"): fills polygon features, holes under
-// the even-odd rule. It draws no outline; a line visualizer on the same
+// the even-odd rule, with its colour or with a Pattern symbol repeated
+// across the surface. It draws no outline; a line visualizer on the same
 // feature does.
 #pragma once
 
+#include <oecore/vis/symbol.h>
 #include <oecore/vis/visualizer.h>
 
 class OmbPolygonVis : public OmbVisualizer {
@@ -22,4 +24,5 @@ public:
 
     // Anti-aliased unless given otherwise.
     OmbRef<OmbAttributeVariable<bool>> antiAlias;
+    OmbRef<OmbAttributeVariable<OmbRef<OmbSymbol>>> pattern;
 };
