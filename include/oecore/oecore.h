@@ -148,6 +148,7 @@
 #include <oecore/vis/linestyle.h>
 #include <oecore/vis/linevis.h>
 #include <oecore/vis/pointvis.h>
+#include <oecore/vis/pointvisset.h>
 #include <oecore/vis/polygonvis.h>
 #include <oecore/vis/rastervis.h>
 #include <oecore/vis/symbol.h>

@@ -95,3 +95,21 @@ double OmbPointVis::angleAt(const OmbInsertPos& position, const Placement& place
     }
     return angle;
 }
+
+OmbRef<OmbSGNode2> OmbPointVis::createPresentation2(const OmbFeature* feature,
+                                                    const OmbCreatePresParams& params) const {
+    if (!feature || !feature->geometry()) return {};
+    OmbAttributeSetList list;
+    initializeAttributesForVisualization(list, feature, *params.context);
+    const OmbReadOnlyAttributes attributes(list);
+    OmbRef<OmbSGNode2> node = presentAlong(*feature, attributes, params);
+    if (!node) {
+        OmbRef<OmbSGBranchNode2> branch(new OmbSGBranchNode2);
+        for (const OmbInsertPos& position : positions(*feature, attributes, params))
+            branch->addChild(presentAt(*feature, position, attributes, params));
+        if (branch->children().empty()) return {};
+        node = branch->children().size() == 1 ? branch->children().front() : OmbRef<OmbSGNode2>(branch);
+    }
+    attachPresInfo(*node, feature, params);
+    return node;
+}

@@ -21,12 +21,9 @@ OmbRef<OmbVisualizerBase> OmbSymbolVis::merge(const OmbVisualizerBase* other, bo
     return s ? OmbRef<OmbVisualizerBase>(new OmbSymbolVis(*this, *s)) : OmbRef<OmbVisualizerBase>();
 }
 
-OmbRef<OmbSGNode2> OmbSymbolVis::createPresentation2(const OmbFeature* feature,
-                                                     const OmbCreatePresParams& params) const {
-    if (!feature || !feature->geometry()) return {};
-    OmbAttributeSetList list;
-    initializeAttributesForVisualization(list, feature, *params.context);
-    const OmbReadOnlyAttributes attributes(list);
+OmbRef<OmbSGNode2> OmbSymbolVis::presentAt(const OmbFeature&, const OmbInsertPos& position,
+                                           const OmbReadOnlyAttributes& attributes,
+                                           const OmbCreatePresParams& params) const {
     Placement placement;
     OmbRef<OmbSymbol> chosen;
     if (!resolvePlacement(attributes, params, placement)) return {};
@@ -38,19 +35,12 @@ OmbRef<OmbSGNode2> OmbSymbolVis::createPresentation2(const OmbFeature* feature,
     if (!picture) return {};
     // In pixels with y up inside, so that the picture stands upright.
     const OmbRect rect(-hotSpot.x, hotSpot.y - picture->height, picture->width - hotSpot.x, hotSpot.y);
-    const OmbRef<OmbSGGeometry2> geometry(new OmbSGRaster2(picture, rect, OmbRasterFilter::Bilinear));
-    OmbRef<OmbSGBranchNode2> marks(new OmbSGBranchNode2);
-    for (const OmbInsertPos& position : positions(*feature, attributes, params)) {
-        const double angle = angleAt(position, placement, params) * M_PI / 180;
-        OmbRef<OmbSGOffsetNode2> at(new OmbSGOffsetNode2(position.point, placement.offset));
-        OmbRef<OmbSGTransformNode2> turned(
-            new OmbSGTransformNode2(OmbTransform2::scaling(1, -1).then(OmbTransform2::rotation(-angle))));
-        turned->addChild(OmbRef<OmbSGNode2>(new OmbSGLeafNode2(geometry, {})));
-        at->addChild(turned);
-        marks->addChild(at);
-    }
-    if (marks->children().empty()) return {};
-    OmbRef<OmbSGNode2> node = marks->children().size() == 1 ? marks->children().front() : OmbRef<OmbSGNode2>(marks);
-    attachPresInfo(*node, feature, params);
-    return node;
+    const double angle = angleAt(position, placement, params) * M_PI / 180;
+    OmbRef<OmbSGOffsetNode2> at(new OmbSGOffsetNode2(position.point, placement.offset));
+    OmbRef<OmbSGTransformNode2> turned(
+        new OmbSGTransformNode2(OmbTransform2::scaling(1, -1).then(OmbTransform2::rotation(-angle))));
+    turned->addChild(OmbRef<OmbSGNode2>(
+        new OmbSGLeafNode2(OmbRef<OmbSGGeometry2>(new OmbSGRaster2(picture, rect, OmbRasterFilter::Bilinear)), {})));
+    at->addChild(turned);
+    return at;
 }

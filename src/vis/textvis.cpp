@@ -134,8 +134,15 @@ OmbRef<OmbSGNode2> OmbTextVis::labelAt(const OmbInsertPos& position, const Label
     return node;
 }
 
-OmbRef<OmbSGNode2> OmbTextVis::labelAlong(const OmbFeature& feature, const Label& label,
-                                          const OmbCreatePresParams& params) const {
+OmbRef<OmbSGNode2> OmbTextVis::presentAlong(const OmbFeature& feature, const OmbReadOnlyAttributes& attributes,
+                                            const OmbCreatePresParams& params) const {
+    const OmbGeometry::GeometryType type = feature.geometry()->type();
+    Placement placement;
+    Label label;
+    if ((type != OmbGeometry::Line && type != OmbGeometry::Polygon) ||
+        !resolvePlacement(attributes, params, placement) ||
+        !resolveLabel(attributes, placement.scale, placement.antiAlias, label) || !label.followLine)
+        return {};
     OmbPointArray line;
     if (const auto* l = dynamic_cast<const OmbLineGeometry*>(feature.geometry().get()))
         line = l->points();
@@ -153,30 +160,13 @@ OmbRef<OmbSGNode2> OmbTextVis::labelAlong(const OmbFeature& feature, const Label
         new OmbSGLeafNode2(OmbRef<OmbSGGeometry2>(new OmbSGTextPath2(label.text, line, offset)), label.state));
 }
 
-OmbRef<OmbSGNode2> OmbTextVis::createPresentation2(const OmbFeature* feature, const OmbCreatePresParams& params) const {
-    if (!feature || !feature->geometry()) return {};
-    OmbAttributeSetList list;
-    initializeAttributesForVisualization(list, feature, *params.context);
-    const OmbReadOnlyAttributes attributes(list);
+OmbRef<OmbSGNode2> OmbTextVis::presentAt(const OmbFeature&, const OmbInsertPos& position,
+                                         const OmbReadOnlyAttributes& attributes,
+                                         const OmbCreatePresParams& params) const {
     Placement placement;
     Label label;
     if (!resolvePlacement(attributes, params, placement) ||
         !resolveLabel(attributes, placement.scale, placement.antiAlias, label))
         return {};
-    const OmbGeometry::GeometryType type = feature->geometry()->type();
-    OmbRef<OmbSGNode2> node;
-    if (label.followLine && (type == OmbGeometry::Line || type == OmbGeometry::Polygon)) {
-        node = labelAlong(*feature, label, params);
-    } else {
-        const std::vector<OmbInsertPos> at = positions(*feature, attributes, params);
-        if (at.size() == 1) {
-            node = labelAt(at.front(), label, placement, params);
-        } else if (!at.empty()) {
-            OmbRef<OmbSGBranchNode2> branch(new OmbSGBranchNode2);
-            for (const OmbInsertPos& position : at) branch->addChild(labelAt(position, label, placement, params));
-            node = branch;
-        }
-    }
-    if (node) attachPresInfo(*node, feature, params);
-    return node;
+    return labelAt(position, label, placement, params);
 }

@@ -67,6 +67,12 @@ protected:
       </KeyedAttributeVariable>
     </RasterVisualizer.Color>
   </RasterVisualizer>
+  <PointVisualizerSet Name="Buoy" Public="true" Repeat="Nodes">
+    <PointVisualizerSet.Visualizers>
+      <SymbolVisualizer/>
+      <TextVisualizer Text="B" OffsetX="8" AlignY="Center" Color="#006000"/>
+    </PointVisualizerSet.Visualizers>
+  </PointVisualizerSet>
   <VisualizerSet Name="Island" Public="true">
     <VisualizerSet.Visualizers>
       <PolygonVisualizer Color="#90c090"/>
@@ -384,4 +390,25 @@ TEST_F(Symbols, SvgAndRasterSymbolsAtTheirPlacesAndTheDotForWhatCannotBeDrawn) {
     fill->draw(*square(0, 0, 250), *drawable);
     EXPECT_EQ(at(10, 195), OmbColor(255, 255, 255)) << "the pattern's white rows";
     EXPECT_EQ(at(10, 199), OmbColor(220, 0, 0)) << "and its red ones";
+}
+
+TEST_F(Visualizers, APointVisualizerSetDrawsItsMembersAtEachCommonPosition) {
+    const OmbRef<OmbFeature> line = feature(new OmbLineGeometry(points({{200, 500}, {500, 500}, {800, 500}})));
+    const OmbRef<OmbSGNode2> node = visualizer("Buoy")->createPresentation2(line.get(), params());
+    auto* branch = dynamic_cast<OmbSGBranchNode2*>(node.get());
+    ASSERT_TRUE(branch);
+    ASSERT_EQ(branch->children().size(), 3u) << "one set branch per node";
+    auto* first = dynamic_cast<OmbSGBranchNode2*>(branch->children()[0].get());
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->visSetNode);
+    EXPECT_EQ(first->children().size(), 2u) << "the symbol and the text";
+    visualizer("Buoy")->draw(*line, *drawable);
+    for (const int x : {40, 100, 160}) {
+        EXPECT_EQ(at(x, 100).a, 255) << "a dot at " << x;
+        bool letter = false;
+        for (int dx = 8; dx < 16 && !letter; ++dx)
+            for (int dy = -5; dy <= 5 && !letter; ++dy)
+                letter = at(x + dx, 100 + dy).g > 60 && at(x + dx, 100 + dy).r < 60;
+        EXPECT_TRUE(letter) << "its letter beside it at " << x;
+    }
 }

@@ -14,6 +14,14 @@ class OmbPointVis : public OmbVisualizer {
     OMB_DESCRIBED_MEMBERS()
 
 public:
+    // The content at each insert position (or laid along the feature, as
+    // presentAlong offers), one node for the feature.
+    OmbRef<OmbSGNode2> createPresentation2(const OmbFeature* feature, const OmbCreatePresParams& params) const override;
+    // The content at one position; null when the attributes do not resolve.
+    virtual OmbRef<OmbSGNode2> presentAt(const OmbFeature& feature, const OmbInsertPos& position,
+                                         const OmbReadOnlyAttributes& attributes,
+                                         const OmbCreatePresParams& params) const = 0;
+
     OmbRef<OmbAttributeVariable<bool>> antiAlias;
     double at = 0;
     OmbRef<OmbAttributeVariable<bool>> atCenter;
@@ -42,6 +50,12 @@ protected:
                           Placement& out) const;
     std::vector<OmbInsertPos> positions(const OmbFeature& feature, const OmbReadOnlyAttributes& attributes,
                                         const OmbCreatePresParams& params) const;
+    // Content laid along the whole feature instead of at positions (text
+    // following a line); null by default.
+    virtual OmbRef<OmbSGNode2> presentAlong(const OmbFeature&, const OmbReadOnlyAttributes&,
+                                            const OmbCreatePresParams&) const {
+        return {};
+    }
     // The content's angle on the screen at a position, degrees
     // counter-clockwise.
     double angleAt(const OmbInsertPos& position, const Placement& placement, const OmbCreatePresParams& params) const;

@@ -18,7 +18,9 @@ public:
     OmbSymbolVis(const OmbSymbolVis& a, const OmbSymbolVis& b);
     OmbSymbolVis* clone() const override { return new OmbSymbolVis(*this); }
 
-    OmbRef<OmbSGNode2> createPresentation2(const OmbFeature* feature, const OmbCreatePresParams& params) const override;
+    OmbRef<OmbSGNode2> presentAt(const OmbFeature& feature, const OmbInsertPos& position,
+                                 const OmbReadOnlyAttributes& attributes,
+                                 const OmbCreatePresParams& params) const override;
     OmbRef<OmbVisualizerBase> merge(const OmbVisualizerBase* other, bool extended) const override;
     OmbPresType presentationObjectType() const override { return OmbPresType::Symbol; }
     OmbColor defaultColor() const override { return {0, 0, 0, 255}; }

@@ -17,7 +17,9 @@ public:
     OmbTextVis(const OmbTextVis& a, const OmbTextVis& b);
     OmbTextVis* clone() const override { return new OmbTextVis(*this); }
 
-    OmbRef<OmbSGNode2> createPresentation2(const OmbFeature* feature, const OmbCreatePresParams& params) const override;
+    OmbRef<OmbSGNode2> presentAt(const OmbFeature& feature, const OmbInsertPos& position,
+                                 const OmbReadOnlyAttributes& attributes,
+                                 const OmbCreatePresParams& params) const override;
     OmbRef<OmbVisualizerBase> merge(const OmbVisualizerBase* other, bool extended) const override;
     OmbPresType presentationObjectType() const override { return OmbPresType::Text; }
     OmbColor defaultColor() const override { return {0, 0, 0, 255}; }
@@ -50,6 +52,7 @@ private:
     bool resolveLabel(const OmbReadOnlyAttributes& attributes, double scale, bool smooth, Label& out) const;
     OmbRef<OmbSGNode2> labelAt(const OmbInsertPos& position, const Label& label, const Placement& placement,
                                const OmbCreatePresParams& params) const;
-    OmbRef<OmbSGNode2> labelAlong(const OmbFeature& feature, const Label& label,
-                                  const OmbCreatePresParams& params) const;
+    // With FollowLine on a line or polygon: the text along it.
+    OmbRef<OmbSGNode2> presentAlong(const OmbFeature& feature, const OmbReadOnlyAttributes& attributes,
+                                    const OmbCreatePresParams& params) const override;
 };
