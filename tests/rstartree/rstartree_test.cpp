@@ -201,6 +201,11 @@ TEST(BoxQuantizer, QuantisedQueriesNeverMissAnEntry) {
     }
     // Beyond the bounds everything is clipped to them.
     EXPECT_EQ(q.entry(-500, -500, 500, 500), (OmbBoxQuantizer::Box{0, 0, 65535, 65535}));
+    // Bounds wider than the largest double (a damaged index file's) scale
+    // without overflow: the middle stays in the middle.
+    const OmbBoxQuantizer wide(-1.7e308, -1.7e308, 1.7e308, 1.7e308);
+    EXPECT_EQ(wide.entry(0, 0, 0, 0), (OmbBoxQuantizer::Box{32767, 32767, 32768, 32768}));
+    EXPECT_EQ(wide.window(-1.7e308, -1.7e308, 1.7e308, 1.7e308), (OmbBoxQuantizer::Box{1, 1, 65535, 65535}));
     // Which a query on back-converted boxes would have missed (about a
     // quarter of these points).
     EXPECT_GT(shortBacks, 1000);

@@ -42,11 +42,14 @@ public:
 private:
     // scale (v - b0) / (b1 - b0), in the stored formulas' order, with v
     // clipped to the bounds (NaN as the low bound); a bound without extent
-    // puts everything at 0.
+    // puts everything at 0. The differences are taken of halves, which is
+    // exact, so that bounds wider than the largest double (a damaged index
+    // file's) neither overflow nor reach a cast as infinity.
     double scaled(double scale, double v, int axis) const {
-        const double extent = b1_[axis] - b0_[axis];
+        const double extent = b1_[axis] * 0.5 - b0_[axis] * 0.5;
         if (!(extent > 0) || !(v > b0_[axis])) return 0;
-        return scale * (std::min(v, b1_[axis]) - b0_[axis]) / extent;
+        const double t = (std::min(v, b1_[axis]) * 0.5 - b0_[axis] * 0.5) / extent;
+        return std::isfinite(t) ? scale * std::min(t, 1.0) : 0;
     }
     std::uint16_t low(double v, int axis) const { return static_cast<std::uint16_t>(scaled(65535, v, axis)); }
     std::uint16_t high(double v, int axis) const {
