@@ -34,8 +34,8 @@ OMB_DESCRIBE_CLASS(OmbTextVis) {
         [](T& v, const Var<double>& x) { v.backgroundPadding = x; });
     d.object<OmbAttributeVariable<bool>>(
         "FollowLine", [](const T& v) { return v.followLine; }, [](T& v, const Var<bool>& x) { v.followLine = x; });
-    d.object<OmbFont>(
-        "Font", [](const T& v) { return v.font; }, [](T& v, const OmbRef<OmbFont>& x) { v.font = x; });
+    d.object<OmbAttributeVariable<OmbRef<OmbFont>>>(
+        "Font", [](const T& v) { return v.font; }, [](T& v, const Var<OmbRef<OmbFont>>& x) { v.font = x; });
     d.object<OmbAttributeVariable<OmbColor>>(
         "HaloColor", [](const T& v) { return v.haloColor; }, [](T& v, const Var<OmbColor>& x) { v.haloColor = x; });
     d.object<OmbAttributeVariable<double>>(
@@ -79,7 +79,10 @@ bool OmbTextVis::resolveLabel(const OmbReadOnlyAttributes& attributes, double sc
         !resolve(followLine, attributes, false, out.followLine) || !resolve(haloColor, attributes, halo, halo) ||
         !resolve(haloWidth, attributes, 1.0, haloPixels))
         return false;
-    out.state.font = (font ? font : OmbFont::defaultFont())->face();
+    // A font string that names no font leaves the default.
+    OmbRef<OmbFont> chosen;
+    if (!resolve(font, attributes, OmbFont::defaultFont(), chosen) || !chosen) chosen = OmbFont::defaultFont();
+    out.state.font = chosen->face();
     out.state.font.size *= scale;
     if (halo.a != 0 && haloPixels > 0) {
         OmbPen pen;

@@ -276,11 +276,14 @@ TEST_F(Visualizers, AnUnknownFontFamilyIsSaidAndReplaced) {
     };
     OmbLog::enableEvents(true);
     OmbLog::logLevel(OmbLogWarning);
-    OmbRef<OmbTextVis> text(new OmbTextVis);
-    text->font = OmbRef<OmbFont>(new OmbFont);
-    ASSERT_TRUE(OmbFont::fromString(OmbString("No Such Family 20 bold"), text->font->face()));
-    EXPECT_EQ(text->font->face().size, 20);
-    EXPECT_TRUE(text->font->face().bold);
+    // A font string, as a .px attribute gives it.
+    const OmbRef<OmbConfiguration> c = OmbConfiguration::fromString(OmbString(
+        R"(<Configuration Namespace="X"><TextVisualizer Name="T" Public="true" Font="No Such Family 20 bold"/></Configuration>)"));
+    const OmbRef<OmbTextVis> text(dynamic_cast<OmbTextVis*>(c->getPublicObject(OmbString("X.T")).get()));
+    ASSERT_TRUE(text && text->font && text->font->asDirect());
+    const OmbFontFace& face = text->font->asDirect()->value()->face();
+    EXPECT_EQ(face.size, 20);
+    EXPECT_TRUE(face.bold);
     text->draw(*feature(new OmbPointGeometry(OmbPoint(100, 500))), *drawable);
     OmbLog::messageWrittenEvent.slots[0] = nullptr;
     ASSERT_FALSE(warnings.empty());
@@ -289,8 +292,8 @@ TEST_F(Visualizers, AnUnknownFontFamilyIsSaidAndReplaced) {
     bool inked = false;
     for (int x = 15; x < 80 && !inked; ++x) inked = at(x, 97) != OmbColor(255, 255, 255);
     EXPECT_TRUE(inked) << "the text is drawn all the same";
-    OmbFontFace face;
-    EXPECT_FALSE(OmbFont::fromString(OmbString("12 bold"), face)) << "no family";
+    OmbFontFace unnamed;
+    EXPECT_FALSE(OmbFont::fromString(OmbString("12 bold"), unnamed)) << "no family";
 }
 
 namespace {

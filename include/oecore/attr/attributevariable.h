@@ -252,9 +252,20 @@ private:
 
 // Properties that hold attribute variables (a visualizer's "Width", say):
 // an attribute's text is a direct variable of that value ("Width='2'"), a
-// child element any variable. Their type name is "AttributeVariable<T>".
+// child element any variable; for variables of engine objects (fonts) the
+// object itself, referred to or written out, is a direct variable too.
+// Their type name is "AttributeVariable<T>".
 template <class T>
 struct OmbXmlOwnTraits<OmbAttributeVariable<T>> : std::true_type {};
+
+template <class T>
+struct OmbRefTarget {
+    using type = void;
+};
+template <class U>
+struct OmbRefTarget<OmbRef<U>> {
+    using type = U;
+};
 
 template <class T>
 struct OmbXmlValueTraits<OmbRef<OmbAttributeVariable<T>>> {
@@ -263,10 +274,19 @@ struct OmbXmlValueTraits<OmbRef<OmbAttributeVariable<T>>> {
         return OmbString::literal(Omb_templateClassName("AttributeVariable", OmbAttributeVariableTraits<T>::name()));
     }
     static bool fromBox(const OmbRefCnt& box, OmbRef<OmbAttributeVariable<T>>& out) {
-        auto* variable = dynamic_cast<OmbAttributeVariable<T>*>(const_cast<OmbRefCnt*>(&box));
-        if (!variable) return false;
-        out = OmbRef<OmbAttributeVariable<T>>(variable);
-        return true;
+        auto* boxed = const_cast<OmbRefCnt*>(&box);
+        if (auto* variable = dynamic_cast<OmbAttributeVariable<T>*>(boxed)) {
+            out = OmbRef<OmbAttributeVariable<T>>(variable);
+            return true;
+        }
+        using Target = typename OmbRefTarget<T>::type;
+        if constexpr (std::is_base_of_v<OmbEngineObject, Target>) {
+            if (auto* object = dynamic_cast<Target*>(boxed)) {
+                out = OmbRef<OmbAttributeVariable<T>>(new OmbDirectAttributeVariable<T>(T(object)));
+                return true;
+            }
+        }
+        return false;
     }
     static OmbString text(const OmbRef<OmbAttributeVariable<T>>&) { return OmbString(); }
 };

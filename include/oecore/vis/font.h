@@ -6,6 +6,7 @@
 // Predefined: "Fonts.defaultFont" (DejaVu Sans, 12 pixels).
 #pragma once
 
+#include <oecore/attr/attributevariable.h>
 #include <oecore/core/resourceobject.h>
 #include <oecore/draw/fontface.h>
 
@@ -33,3 +34,19 @@ public:
 private:
     OmbFontFace face_;
 };
+
+// Font attribute variables ("DirectAttributeVariable<Font>" and the others):
+// a font string parsed into a new font.
+template <>
+struct OmbAttributeVariableTraits<OmbRef<OmbFont>> {
+    static const char* name() { return "Font"; }
+    static bool fromAttribute(const OmbAttributeValue& value, OmbRef<OmbFont>& out);
+    static OmbString toText(const OmbRef<OmbFont>& value) { return value ? value->toString() : OmbString(); }
+    static bool fromText(const OmbString& text, OmbRef<OmbFont>& out);
+};
+
+extern template class OmbKeyValueTable<OmbRef<OmbFont>>;
+extern template class OmbAttributeVariable<OmbRef<OmbFont>>;
+extern template class OmbDirectAttributeVariable<OmbRef<OmbFont>>;
+extern template class OmbIndirectAttributeVariable<OmbRef<OmbFont>>;
+extern template class OmbKeyedAttributeVariable<OmbRef<OmbFont>>;

@@ -31,8 +31,9 @@ public:
     OmbRef<OmbAttributeVariable<double>> backgroundOutlineWidth;
     OmbRef<OmbAttributeVariable<double>> backgroundPadding;
     OmbRef<OmbAttributeVariable<bool>> followLine;
-    // Null while not given: "Fonts.defaultFont".
-    OmbRef<OmbFont> font;
+    // Null while not given: "Fonts.defaultFont". A font string ("DejaVu
+    // Sans 13 bold"), a Font object, or an attribute naming one.
+    OmbRef<OmbAttributeVariable<OmbRef<OmbFont>>> font;
     OmbRef<OmbAttributeVariable<OmbColor>> haloColor;
     OmbRef<OmbAttributeVariable<double>> haloWidth;
     OmbRef<OmbAttributeVariable<OmbString>> text;

@@ -1,7 +1,9 @@
-// Attribute variables of symbols, and their configuration classes.
+// Attribute variables of the visualization types (symbols, fonts) and their
+// configuration classes.
 #include "../attr/attributevariableimpl.h"
 #include "../attr/attributevariablexmlimpl.h"
 
+#include <oecore/vis/font.h>
 #include <oecore/vis/symbol.h>
 
 bool OmbAttributeVariableTraits<OmbRef<OmbSymbol>>::fromAttribute(const OmbAttributeValue& value,
@@ -16,12 +18,25 @@ bool OmbAttributeVariableTraits<OmbRef<OmbSymbol>>::fromText(const OmbString& te
     return true;
 }
 
+bool OmbAttributeVariableTraits<OmbRef<OmbFont>>::fromAttribute(const OmbAttributeValue& value, OmbRef<OmbFont>& out) {
+    return value.type() == OmbAttributeString && fromText(value.asString(), out);
+}
+
+bool OmbAttributeVariableTraits<OmbRef<OmbFont>>::fromText(const OmbString& text, OmbRef<OmbFont>& out) {
+    OmbFontFace face;
+    if (!OmbFont::fromString(text, face)) return false;
+    out = OmbRef<OmbFont>(new OmbFont(face));
+    return true;
+}
+
 OMB_INSTANTIATE_ATTRIBUTE_VARIABLE(OmbRef<OmbSymbol>)
+OMB_INSTANTIATE_ATTRIBUTE_VARIABLE(OmbRef<OmbFont>)
 
 namespace {
 
 [[maybe_unused]] const bool registered = [] {
     oecore::detail::registerValueType<OmbRef<OmbSymbol>>();
+    oecore::detail::registerValueType<OmbRef<OmbFont>>();
     return true;
 }();
 
