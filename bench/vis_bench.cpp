@@ -24,8 +24,23 @@ std::vector<OmbRef<OmbFeature>> places(int count) {
     return out;
 }
 
-void textWithHalos(benchmark::State& state) {
+// 10,000 places through the visualizer into 1024 x 768 pixels, per iteration.
+void drawPlaces(benchmark::State& state, const OmbVisualizer& visualizer) {
     const std::vector<OmbRef<OmbFeature>> features = places(10000);
+    const auto d = OmbDrawableHandler::createBitmapDrawable(1024, 768, OmbRenderer::Software);
+    d->transform2(OmbTransform2::screenTransform(OmbRect(0, 0, 1000, 1000), 1024, 768));
+    OmbCreatePresParams params;
+    params.drawable = d.get();
+    for (auto _ : state) {
+        d->clear();
+        OmbDrawVisitor2 draw(*d);
+        for (const OmbRef<OmbFeature>& f : features)
+            if (const OmbRef<OmbSGNode2> node = visualizer.createPresentation2(f.get(), params)) node->accept(draw);
+    }
+    state.SetItemsProcessed(state.iterations() * std::int64_t(features.size()));
+}
+
+void textWithHalos(benchmark::State& state) {
     OmbRef<OmbTextVis> text(new OmbTextVis);
     text->text = OmbRef<OmbAttributeVariable<OmbString>>(
         new OmbIndirectAttributeVariable<OmbString>(OmbAtoms::atom(OmbString("name"))));
@@ -33,37 +48,16 @@ void textWithHalos(benchmark::State& state) {
         OmbRef<OmbAttributeVariable<OmbColor>>(new OmbDirectAttributeVariable<OmbColor>(OmbColor(255, 255, 255)));
     text->alignX =
         OmbRef<OmbAttributeVariable<OmbAlignX>>(new OmbDirectAttributeVariable<OmbAlignX>(OmbAlignX::Middle));
-    const auto d = OmbDrawableHandler::createBitmapDrawable(1024, 768, OmbRenderer::Software);
-    d->transform2(OmbTransform2::screenTransform(OmbRect(0, 0, 1000, 1000), 1024, 768));
-    OmbCreatePresParams params;
-    params.drawable = d.get();
-    for (auto _ : state) {
-        d->clear();
-        OmbDrawVisitor2 draw(*d);
-        for (const OmbRef<OmbFeature>& f : features)
-            if (const OmbRef<OmbSGNode2> node = text->createPresentation2(f.get(), params)) node->accept(draw);
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(features.size()));
+    drawPlaces(state, *text);
 }
 
 void svgSymbols(benchmark::State& state) {
-    const std::vector<OmbRef<OmbFeature>> features = places(10000);
     OmbRef<OmbSymbolVis> symbols(new OmbSymbolVis);
     symbols->symbol = OmbRef<OmbAttributeVariable<OmbRef<OmbSymbol>>>(
         new OmbDirectAttributeVariable<OmbRef<OmbSymbol>>(OmbSymbol::fromString(
             OmbString(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><circle cx="8" cy="8" r="7" )"
                       R"(fill="#0060c0" stroke="white" stroke-width="1.5"/></svg>)"))));
-    const auto d = OmbDrawableHandler::createBitmapDrawable(1024, 768, OmbRenderer::Software);
-    d->transform2(OmbTransform2::screenTransform(OmbRect(0, 0, 1000, 1000), 1024, 768));
-    OmbCreatePresParams params;
-    params.drawable = d.get();
-    for (auto _ : state) {
-        d->clear();
-        OmbDrawVisitor2 draw(*d);
-        for (const OmbRef<OmbFeature>& f : features)
-            if (const OmbRef<OmbSGNode2> node = symbols->createPresentation2(f.get(), params)) node->accept(draw);
-    }
-    state.SetItemsProcessed(state.iterations() * std::int64_t(features.size()));
+    drawPlaces(state, *symbols);
 }
 
 }  // namespace
