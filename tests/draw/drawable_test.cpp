@@ -12,6 +12,7 @@
 
 #include "../core/tempdir.h"
 #include "../errortext.h"
+#include "../logcapture.h"
 #include "../runtimescope.h"
 
 namespace {
@@ -42,24 +43,15 @@ TEST_F(Drawables, RenderersWithoutAModuleSayWhich) {
 }
 
 TEST_F(Drawables, AModuleBuiltForAnotherVersionIsRefused) {
-    static std::vector<std::string> errors;
-    errors.clear();
-    OmbLog::messageWrittenEvent.slots[0] = [](OmbEngineObject*, const OmbLogEventArgs& a) {
-        if (a.logLevel == OmbLogError) errors.emplace_back(a.message.view());
-    };
-    OmbLog::enableEvents(true);
-    OmbLog::logLevel(OmbLogWarning);
+    const LogCapture errors(OmbLogError);
     const char* previous = std::getenv("OMBRAVEL_ENGINE_MODULE_PATH");
     const std::string saved = previous ? previous : "";
     setenv("OMBRAVEL_ENGINE_MODULE_PATH", OECORE_WRONG_ABI_MODULE_DIR, 1);
     EXPECT_EQ(errorOf([] { OmbDrawableHandler::createBitmapDrawable(10, 10, OmbRenderer::GdiSoftware); }),
               "Unable to create drawable with renderer 'GdiSoftware'.");
     setenv("OMBRAVEL_ENGINE_MODULE_PATH", saved.c_str(), 1);
-    OmbLog::messageWrittenEvent.slots[0] = nullptr;
-    const auto said = std::find_if(errors.begin(), errors.end(), [](const std::string& e) {
-        return e.find("Renderer module OEGdiDrawable was built for another version of OECore") != std::string::npos;
-    });
-    EXPECT_NE(said, errors.end()) << "the log says why";
+    EXPECT_TRUE(errors.said("Renderer module OEGdiDrawable was built for another version of OECore"))
+        << "the log says why";
 }
 
 TEST_F(Drawables, AnExternalDrawableDrawsIntoTheApplicationsPixels) {

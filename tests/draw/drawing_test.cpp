@@ -6,16 +6,11 @@
 
 #include <cmath>
 
+#include "../pointlist.h"
 #include "../runtimescope.h"
 #include "referenceimage.h"
 
 namespace {
-
-OmbPointArray points(std::initializer_list<OmbPoint> list) {
-    OmbPointArray out;
-    for (const OmbPoint& p : list) out.push_back(p);
-    return out;
-}
 
 OmbPen pen(OmbColor color, double width) {
     OmbPen p;

@@ -7,15 +7,10 @@
 #include <cmath>
 
 #include "../draw/referenceimage.h"
+#include "../pointlist.h"
 #include "../runtimescope.h"
 
 namespace {
-
-OmbPointArray points(std::initializer_list<OmbPoint> list) {
-    OmbPointArray out;
-    for (const OmbPoint& p : list) out.push_back(p);
-    return out;
-}
 
 OmbSGRenderState2 stroke(OmbColor color, double width) {
     OmbSGRenderState2 state;

@@ -5,19 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 #include "../core/tempdir.h"
 #include "../draw/referenceimage.h"
 #include "../errortext.h"
+#include "../logcapture.h"
+#include "../pointlist.h"
 #include "../runtimescope.h"
 
 namespace {
-
-OmbPointArray points(std::initializer_list<OmbPoint> list) {
-    OmbPointArray out;
-    for (const OmbPoint& p : list) out.push_back(p);
-    return out;
-}
 
 OmbRef<OmbFeature> feature(OmbGeometry* geometry) {
     return OmbRef<OmbFeature>(new OmbFeature(OmbRef<OmbGeometry>(geometry), OmbCrs::wgs84MercatorWeb()));
@@ -269,13 +266,7 @@ TEST_F(Visualizers, RastersColourTheirValuesThroughAKeyedTable) {
 }
 
 TEST_F(Visualizers, AnUnknownFontFamilyIsSaidAndReplaced) {
-    static std::vector<std::string> warnings;
-    warnings.clear();
-    OmbLog::messageWrittenEvent.slots[0] = [](OmbEngineObject*, const OmbLogEventArgs& a) {
-        if (a.logLevel == OmbLogWarning) warnings.emplace_back(a.message.view());
-    };
-    OmbLog::enableEvents(true);
-    OmbLog::logLevel(OmbLogWarning);
+    const LogCapture warnings(OmbLogWarning);
     // A font string, as a .px attribute gives it.
     const OmbRef<OmbConfiguration> c = OmbConfiguration::fromString(OmbString(
         R"(<Configuration Namespace="X"><TextVisualizer Name="T" Public="true" Font="No Such Family 20 bold"/></Configuration>)"));
@@ -285,10 +276,7 @@ TEST_F(Visualizers, AnUnknownFontFamilyIsSaidAndReplaced) {
     EXPECT_EQ(face.size, 20);
     EXPECT_TRUE(face.bold);
     text->draw(*feature(new OmbPointGeometry(OmbPoint(100, 500))), *drawable);
-    OmbLog::messageWrittenEvent.slots[0] = nullptr;
-    ASSERT_FALSE(warnings.empty());
-    EXPECT_NE(warnings.front().find("Font family \"No Such Family\" is not installed; drawing with"), std::string::npos)
-        << warnings.front();
+    EXPECT_TRUE(warnings.said("Font family \"No Such Family\" is not installed; drawing with"));
     bool inked = false;
     for (int x = 15; x < 80 && !inked; ++x) inked = at(x, 97) != OmbColor(255, 255, 255);
     EXPECT_TRUE(inked) << "the text is drawn all the same";
@@ -317,16 +305,10 @@ protected:
         flag->drawPolygon(std::vector<OmbPointArray>{points({{0, 0}, {8, 0}, {8, 4}, {0, 4}})}, nullptr, white);
         png = (dir / "flag.png").string();
         flag->save(OmbString(png));
-        static std::vector<std::string>* sink = &errors;
-        errors.clear();
-        OmbLog::messageWrittenEvent.slots[0] = [](OmbEngineObject*, const OmbLogEventArgs& a) {
-            if (a.logLevel == OmbLogError) sink->emplace_back(a.message.view());
-        };
-        OmbLog::enableEvents(true);
-        OmbLog::logLevel(OmbLogWarning);
+        errors = std::make_unique<LogCapture>(OmbLogError);
     }
     void TearDown() override {
-        OmbLog::messageWrittenEvent.slots[0] = nullptr;
+        errors.reset();
         Visualizers::TearDown();
     }
     // Symbols named by the features' "symbol" attribute.
@@ -341,14 +323,11 @@ protected:
         f->attributes()->set(OmbAtoms::atom(OmbString("symbol")), OmbString(symbol));
         return f;
     }
-    bool logged(const std::string& text) const {
-        return std::any_of(errors.begin(), errors.end(),
-                           [&](const std::string& e) { return e.find(text) != std::string::npos; });
-    }
+    bool logged(const std::string& text) const { return errors->said(text); }
 
     TempDir dir;
     std::string svg, broken, png;
-    std::vector<std::string> errors;
+    std::unique_ptr<LogCapture> errors;
 };
 
 }  // namespace
