@@ -143,8 +143,13 @@
 #include <oecore/sg/node2.h>
 #include <oecore/sg/presobject.h>
 #include <oecore/sg/visitor2.h>
+#include <oecore/vis/candidate.h>
+#include <oecore/vis/compositelinevis.h>
 #include <oecore/vis/font.h>
 #include <oecore/vis/insertpos.h>
+#include <oecore/vis/labelorgnode.h>
+#include <oecore/vis/labelorgsettings.h>
+#include <oecore/vis/leadline.h>
 #include <oecore/vis/linestyle.h>
 #include <oecore/vis/linevis.h>
 #include <oecore/vis/pointvis.h>

@@ -130,9 +130,10 @@ std::unique_ptr<ClassMetaData> make() {
     return std::make_unique<M>();
 }
 
-// Registers the classes and the converter of value type T.
+// Registers the classes and the converter of value type T; the indirect
+// class only for types that feature attributes can name.
 template <class T>
-void registerValueType() {
+void registerValueType(bool indirect = true) {
     // Attribute text for a property holding a variable: a direct variable.
     OmbXmlParser::registerLibraryTypeConverter(
         Omb_templateClassName("AttributeVariable", OmbAttributeVariableTraits<T>::name()),
@@ -142,7 +143,7 @@ void registerValueType() {
             return OmbRef<OmbRefCnt>(new OmbDirectAttributeVariable<T>(value));
         });
     OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Direct>>);
-    OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Indirect>>);
+    if (indirect) OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Indirect>>);
     OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Keyed, OmbAttributeInt64>>);
     OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Keyed, OmbAttributeDouble>>);
     OmbXmlParser::registerLibraryClass(make<VariableMetaData<T, Kind::Keyed, OmbAttributeString>>);

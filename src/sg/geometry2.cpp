@@ -230,7 +230,32 @@ bool OmbSGTextPath2::hit(const OmbTransform2& toPixels, const OmbPoint& p, doubl
 
 std::vector<OmbPointArray> OmbSGTextPath2::pixelOutlines(const OmbTransform2& toPixels, const OmbSGRenderState2& state,
                                                          OmbDrawable& drawable) const {
-    return line_.pixelOutlines(toPixels, state, drawable);
+    // A band of the font's height around each stretch of line the text
+    // covers, so that labels along lines take only their own room.
+    const double width = drawable.textBounds(text_, state.font).width();
+    if (!std::isfinite(width)) return {};
+    const double half = state.font.size * 0.6;
+    const OmbPointArray pixels = inPixels(line_.points(), toPixels);
+    std::vector<OmbPointArray> bands;
+    double travelled = 0;
+    for (std::size_t i = 1; i < pixels.size() && travelled < offset_ + width; ++i) {
+        const OmbPoint &a = pixels[i - 1], &b = pixels[i];
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        const double from = std::max(offset_, travelled), to = std::min(offset_ + width, travelled + length);
+        if (length > 0 && to > from) {
+            const double ux = (b.x - a.x) / length, uy = (b.y - a.y) / length;
+            const OmbPoint p(a.x + ux * (from - travelled), a.y + uy * (from - travelled));
+            const OmbPoint q(a.x + ux * (to - travelled), a.y + uy * (to - travelled));
+            const double nx = -uy * half, ny = ux * half;
+            bands.push_back({{p.x + nx, p.y + ny},
+                             {q.x + nx, q.y + ny},
+                             {q.x - nx, q.y - ny},
+                             {p.x - nx, p.y - ny},
+                             {p.x + nx, p.y + ny}});
+        }
+        travelled += length;
+    }
+    return bands;
 }
 
 void OmbSGRaster2::draw(OmbDrawable& drawable, const OmbSGRenderState2&) const {

@@ -34,8 +34,8 @@ OMB_DESCRIBE_CLASS(OmbLineVis) {
     d.object<OmbAttributeVariable<double>>(
         "OrthogonalOffset", [](const L& v) { return v.orthogonalOffset; },
         [](L& v, const Var<double>& x) { v.orthogonalOffset = x; });
-    d.object<OmbLineStyle>(
-        "Style", [](const L& v) { return v.style; }, [](L& v, const OmbRef<OmbLineStyle>& x) { v.style = x; });
+    d.object<OmbAttributeVariable<OmbRef<OmbLineStyle>>>(
+        "Style", [](const L& v) { return v.style; }, [](L& v, const Var<OmbRef<OmbLineStyle>>& x) { v.style = x; });
     d.object<OmbAttributeVariable<double>>(
         "Width", [](const L& v) { return v.width; }, [](L& v, const Var<double>& x) { v.width = x; });
 }
@@ -48,7 +48,7 @@ OmbLineVis::OmbLineVis(const OmbLineVis& a, const OmbLineVis& b) : OmbLineVis(a)
     lineCap = either(a.lineCap, b.lineCap);
     lineJoin = either(a.lineJoin, b.lineJoin);
     orthogonalOffset = either(a.orthogonalOffset, b.orthogonalOffset);
-    style = a.style ? a.style : b.style;
+    style = either(a.style, b.style);
     width = either(a.width, b.width);
 }
 
@@ -77,8 +77,9 @@ bool OmbLineVis::initializePresParams(const OmbFeature* feature, const OmbCreate
         !resolve(lineCap, attributes, OmbLineCap::Round, pen.cap) ||
         !resolve(lineJoin, attributes, OmbLineJoin::Round, pen.join) ||
         !resolve(lengthUnit, attributes, OmbVisualizerLengthUnit::Pixels, unit) ||
-        !resolve(antiAlias, attributes, false, smooth))
+        !resolve(antiAlias, attributes, false, smooth) || !resolve(style, attributes, OmbLineStyle::solid(), out.style))
         return false;
+    if (!out.style) out.style = OmbLineStyle::solid();
     pen.width = Omb_lengthInPixels(w, unit, params);
     pen.antiAlias = smooth;
     out.offset = Omb_lengthInPixels(offset, unit, params);
@@ -87,9 +88,7 @@ bool OmbLineVis::initializePresParams(const OmbFeature* feature, const OmbCreate
 
 OmbRef<OmbSGNode2> OmbLineVis::presentLine(const OmbLineGeometry& line, const PresParams& p,
                                            const OmbCreatePresParams& params) const {
-    if (p.offset == 0)
-        return (style ? style : OmbLineStyle::solid())
-            ->createLineStylePresentation2(line.points(), line.closed(), p.pen);
+    if (p.offset == 0) return p.style->createLineStylePresentation2(line.points(), line.closed(), p.pen);
     // The offset is in pixels; the line in Crs units.
     const OmbRef<OmbLineGeometry> parallel =
         line.parallelLine(p.offset / params.pixelsPerUnit(), p.pen.miterLimit, p.pen.join);
@@ -107,31 +106,7 @@ OmbRef<OmbSGNode2> OmbLineVis::createPresentation2(const OmbFeature* feature, co
         return {};
     PresParams p;
     if (!initializePresParams(feature, params, p)) return {};
-    std::vector<OmbRef<OmbLineGeometry>> lines;
-    if (geometry.type() == OmbGeometry::Line) {
-        lines.push_back(OmbRef<OmbLineGeometry>(static_cast<OmbLineGeometry*>(geometry.clone())));
-    } else if (params.unclippedFeature && params.unclippedFeature->asPolygon() && !params.updateArea.isInvalid()) {
-        // The real rings, cut to the area as lines: never the cut edges.
-        const OmbRef<OmbPolygonGeometry> unclipped = params.unclippedFeature->asPolygon();
-        for (std::size_t i = 0; i < unclipped->ringCount(); ++i) {
-            OmbRef<OmbLineGeometry> ring(new OmbLineGeometry(unclipped->points(i)));
-            ring->closed(true);
-            const OmbFeature ringFeature(OmbRef<OmbGeometry>(ring), feature->crs(), feature->id());
-            bool clipped = false;
-            std::vector<OmbRef<OmbFeature>> pieces;
-            ringFeature.clipByRect(params.updateArea, clipped, pieces, false);
-            for (const OmbRef<OmbFeature>& piece : pieces)
-                if (auto* l = dynamic_cast<OmbLineGeometry*>(piece->geometry().get()))
-                    lines.push_back(OmbRef<OmbLineGeometry>(l));
-        }
-    } else {
-        const OmbRef<OmbPolygonGeometry> polygon = feature->asPolygon();
-        for (std::size_t i = 0; polygon && i < polygon->ringCount(); ++i) {
-            OmbRef<OmbLineGeometry> ring(new OmbLineGeometry(polygon->points(i)));
-            ring->closed(true);
-            lines.push_back(ring);
-        }
-    }
+    const std::vector<OmbRef<OmbLineGeometry>> lines = strokedLines(*feature, params);
     OmbRef<OmbSGNode2> node;
     if (lines.size() == 1) {
         node = presentLine(*lines.front(), p, params);
@@ -142,4 +117,35 @@ OmbRef<OmbSGNode2> OmbLineVis::createPresentation2(const OmbFeature* feature, co
     }
     if (node) attachPresInfo(*node, feature, params);
     return node;
+}
+
+std::vector<OmbRef<OmbLineGeometry>> OmbLineVis::strokedLines(const OmbFeature& feature,
+                                                              const OmbCreatePresParams& params) {
+    std::vector<OmbRef<OmbLineGeometry>> lines;
+    const OmbGeometry& geometry = *feature.geometry();
+    if (geometry.type() == OmbGeometry::Line) {
+        lines.push_back(OmbRef<OmbLineGeometry>(static_cast<OmbLineGeometry*>(geometry.clone())));
+    } else if (params.unclippedFeature && params.unclippedFeature->asPolygon() && !params.updateArea.isInvalid()) {
+        // The real rings, cut to the area as lines: never the cut edges.
+        const OmbRef<OmbPolygonGeometry> unclipped = params.unclippedFeature->asPolygon();
+        for (std::size_t i = 0; i < unclipped->ringCount(); ++i) {
+            OmbRef<OmbLineGeometry> ring(new OmbLineGeometry(unclipped->points(i)));
+            ring->closed(true);
+            const OmbFeature ringFeature(OmbRef<OmbGeometry>(ring), feature.crs(), feature.id());
+            bool clipped = false;
+            std::vector<OmbRef<OmbFeature>> pieces;
+            ringFeature.clipByRect(params.updateArea, clipped, pieces, false);
+            for (const OmbRef<OmbFeature>& piece : pieces)
+                if (auto* l = dynamic_cast<OmbLineGeometry*>(piece->geometry().get()))
+                    lines.push_back(OmbRef<OmbLineGeometry>(l));
+        }
+    } else {
+        const OmbRef<OmbPolygonGeometry> polygon = feature.asPolygon();
+        for (std::size_t i = 0; polygon && i < polygon->ringCount(); ++i) {
+            OmbRef<OmbLineGeometry> ring(new OmbLineGeometry(polygon->points(i)));
+            ring->closed(true);
+            lines.push_back(ring);
+        }
+    }
+    return lines;
 }

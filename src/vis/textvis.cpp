@@ -12,6 +12,20 @@ namespace {
 template <class T>
 using Var = OmbRef<OmbAttributeVariable<T>>;
 
+// Character number index (counting code points) of UTF-8 text; empty past
+// the end.
+OmbString characterOf(const OmbString& text, std::int64_t index) {
+    const std::string_view bytes = text.view();
+    std::size_t start = 0;
+    for (std::int64_t n = 0; start < bytes.size(); ++n) {
+        std::size_t end = start + 1;
+        while (end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) ++end;
+        if (n == index) return OmbString(bytes.substr(start, end - start));
+        start = end;
+    }
+    return {};
+}
+
 }  // namespace
 
 OMB_DESCRIBE_CLASS(OmbTextVis) {
@@ -32,6 +46,9 @@ OMB_DESCRIBE_CLASS(OmbTextVis) {
     d.object<OmbAttributeVariable<double>>(
         "BackgroundPadding", [](const T& v) { return v.backgroundPadding; },
         [](T& v, const Var<double>& x) { v.backgroundPadding = x; });
+    d.object<OmbAttributeVariable<std::int64_t>>(
+        "CharacterIndex", [](const T& v) { return v.characterIndex; },
+        [](T& v, const Var<std::int64_t>& x) { v.characterIndex = x; });
     d.object<OmbAttributeVariable<bool>>(
         "FollowLine", [](const T& v) { return v.followLine; }, [](T& v, const Var<bool>& x) { v.followLine = x; });
     d.object<OmbAttributeVariable<OmbRef<OmbFont>>>(
@@ -53,6 +70,7 @@ OmbTextVis::OmbTextVis(const OmbTextVis& a, const OmbTextVis& b) : OmbTextVis(a)
     backgroundOutlineColor = either(a.backgroundOutlineColor, b.backgroundOutlineColor);
     backgroundOutlineWidth = either(a.backgroundOutlineWidth, b.backgroundOutlineWidth);
     backgroundPadding = either(a.backgroundPadding, b.backgroundPadding);
+    characterIndex = either(a.characterIndex, b.characterIndex);
     followLine = either(a.followLine, b.followLine);
     font = either(a.font, b.font);
     haloColor = either(a.haloColor, b.haloColor);
@@ -68,7 +86,9 @@ OmbRef<OmbVisualizerBase> OmbTextVis::merge(const OmbVisualizerBase* other, bool
 bool OmbTextVis::resolveLabel(const OmbReadOnlyAttributes& attributes, double scale, bool smooth, Label& out) const {
     OmbColor halo{0, 0, 0, 0};
     double haloPixels = 1;
-    if (!resolve(text, attributes, OmbString("A text"), out.text) ||
+    std::int64_t character = -1;
+    if (!resolve(characterIndex, attributes, std::int64_t(-1), character) ||
+        !resolve(text, attributes, OmbString("A text"), out.text) ||
         !resolve(color(), attributes, defaultColor(), out.state.textColor) ||
         !resolve(alignX, attributes, OmbAlignX::Left, out.alignX) ||
         !resolve(alignY, attributes, OmbAlignY::Baseline, out.alignY) ||
@@ -79,6 +99,7 @@ bool OmbTextVis::resolveLabel(const OmbReadOnlyAttributes& attributes, double sc
         !resolve(followLine, attributes, false, out.followLine) || !resolve(haloColor, attributes, halo, halo) ||
         !resolve(haloWidth, attributes, 1.0, haloPixels))
         return false;
+    if (character >= 0) out.text = characterOf(out.text, character);
     // A font string that names no font leaves the default.
     OmbRef<OmbFont> chosen;
     if (!resolve(font, attributes, OmbFont::defaultFont(), chosen) || !chosen) chosen = OmbFont::defaultFont();
@@ -158,9 +179,14 @@ OmbRef<OmbSGNode2> OmbTextVis::presentAlong(const OmbFeature& feature, const Omb
         length += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
     length *= params.pixelsPerUnit();
     const double width = params.drawable ? params.drawable->textBounds(label.text, label.state.font).width() : 0;
-    const double offset = std::isfinite(width) ? std::max(0.0, (length - width) / 2) : 0;
-    return OmbRef<OmbSGNode2>(
-        new OmbSGLeafNode2(OmbRef<OmbSGGeometry2>(new OmbSGTextPath2(label.text, line, offset)), label.state));
+    const double offset = std::isfinite(width) ? OmbLineCandidateGenerator::centredOffset(length, width) : 0;
+    OmbRef<OmbLabelOrganizeParams> organize;
+    OmbCandidateInfo common;
+    if (!organizeParams(attributes, organize, common))
+        return OmbLineCandidateGenerator::textAlong(label.text, label.state, line, offset);
+    return OmbRef<OmbSGNode2>(new OmbSGLabelOrgNode2(organize, feature.iid(),
+                                                     OmbRef<OmbCandidateGenerator>(new OmbLineCandidateGenerator(
+                                                         label.text, label.state, line, offset, *organize, common))));
 }
 
 OmbRef<OmbSGNode2> OmbTextVis::presentAt(const OmbFeature&, const OmbInsertPos& position,

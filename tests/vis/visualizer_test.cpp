@@ -46,6 +46,22 @@ protected:
                   Style="{ResourceReference Predefined=true, Value=LineStyles.casing}"/>
   <LineVisualizer Name="Track" Public="true" Color="#603000" Width="2" LineCap="Butt"
                   Style="{ResourceReference Predefined=true, Value=LineStyles.dash}"/>
+  <LineVisualizer Name="Path" Public="true" Width="2" LineCap="Butt">
+    <LineVisualizer.Style>
+      <KeyedAttributeVariable KeyType="String" ValueType="LineStyle" Key="kind">
+        <KeyedAttributeVariable.Table>
+          <KeyValueTable><Item Key="foot" Value="LineStyles.dot"/><Item Key="track" Value="LineStyles.dash"/></KeyValueTable>
+        </KeyedAttributeVariable.Table>
+      </KeyedAttributeVariable>
+    </LineVisualizer.Style>
+  </LineVisualizer>
+  <CompositeLineVisualizer Name="Boundary" Public="true">
+    <CompositeLineVisualizer.Visualizers>
+      <LineVisualizer Color="#800080" OrthogonalOffset="3"/>
+      <LineVisualizer Color="#800080" OrthogonalOffset="-3"/>
+      <TextVisualizer Text="+" Repeat="Interval" At="25" AlignX="Middle" AlignY="Center" Color="#800080"/>
+    </CompositeLineVisualizer.Visualizers>
+  </CompositeLineVisualizer>
   <Font Name="Label" Family="DejaVu Sans" Size="13" Bold="true"/>
   <TextVisualizer Name="Name" Public="true" AlignX="Middle" AlignY="Center" HaloColor="white" HaloWidth="2"
                   Font="{ResourceReference Value=Label}" AntiAlias="true">
@@ -393,4 +409,66 @@ TEST_F(Visualizers, APointVisualizerSetDrawsItsMembersAtEachCommonPosition) {
                 letter = at(x + dx, 100 + dy).g > 60 && at(x + dx, 100 + dy).r < 60;
         EXPECT_TRUE(letter) << "its letter beside it at " << x;
     }
+}
+
+TEST_F(Visualizers, CompositeLinesFollowOnlyRealRings) {
+    visualizer("Boundary")
+        ->draw(*feature(new OmbLineGeometry(points({{100, 900}, {900, 900}, {900, 600}}))), *drawable);
+    // A polygon reaching past the view's left edge, clipped to the view.
+    const OmbRef<OmbFeature> whole = square(-400, 100, 700);
+    bool clipped = false;
+    std::vector<OmbRef<OmbFeature>> parts;
+    whole->clipByRect(OmbRect(0, 0, 1000, 1000), clipped, parts, false);
+    ASSERT_TRUE(clipped);
+    OmbCreatePresParams p = params();
+    p.unclippedFeature = whole;
+    const OmbRef<OmbSGNode2> area = visualizer("Boundary")->createPresentation2(parts.front().get(), p);
+    ASSERT_TRUE(area);
+    OmbDrawVisitor2 draw(*drawable);
+    area->accept(draw);
+    EXPECT_TRUE(looksLikeReference(*drawable, "composite"));
+
+    const OmbColor purple(0x80, 0, 0x80);
+    EXPECT_EQ(at(100, 17), purple) << "the upper subline, 3 pixels left of the line";
+    EXPECT_EQ(at(100, 23), purple) << "the lower one";
+    EXPECT_EQ(at(100, 20), OmbColor(255, 255, 255)) << "nothing between them";
+    for (int y = 50; y < 170; ++y)
+        for (int x = 0; x < 6; ++x)
+            ASSERT_NE(at(x, y), purple) << "nothing along the view's edge, at " << x << ", " << y;
+    EXPECT_FALSE(
+        visualizer("Boundary")->createPresentation2(feature(new OmbPointGeometry(OmbPoint(1, 1))).get(), params()));
+}
+
+TEST_F(Visualizers, LineStylesChosenPerFeatureAndStylesOfOnesOwnSaved) {
+    const auto path = [&](const char* kind) {
+        OmbRef<OmbFeature> f = feature(new OmbLineGeometry(points({{100, 500}, {900, 500}})));
+        f->attributes()->set(OmbAtoms::atom(OmbString("kind")), OmbString(kind));
+        return visualizer("Path")->createPresentation2(f.get(), params());
+    };
+    const auto dashes = [](const OmbRef<OmbSGNode2>& node) {
+        OmbLeafVisitor2 leaves(OmbTransform2::identity());
+        node->accept(leaves);
+        return leaves.leaves().at(0).leaf->state().pen->dashes;
+    };
+    EXPECT_EQ(dashes(path("track")), (std::vector<double>{8, 4})) << "dashes of four widths and gaps of two";
+    EXPECT_EQ(dashes(path("foot")), (std::vector<double>{2, 3}));
+    EXPECT_FALSE(path("road")) << "a key without a style and no default";
+    EXPECT_NE(errorOf([] {
+                  OmbConfiguration::fromString(OmbString(R"(<Configuration Namespace="X">
+  <IndirectAttributeVariable ValueType="LineStyle" Key="style"/></Configuration>)"));
+              }),
+              "")
+        << "attributes never name a line style";
+
+    // A style made in the file is saved with the visualizer and read back.
+    const OmbString saved = visualizer("Railway")->save();
+    const OmbRef<OmbConfiguration> again = OmbConfiguration::fromString(saved);
+    OmbRef<OmbLineVis> railway;
+    const OmbRef<OmbEngineObjectVec> objects = again->publicObjects();
+    for (const OmbRef<OmbEngineObject>& object : *objects)
+        if (auto* v = dynamic_cast<OmbLineVis*>(object.get())) railway = OmbRef<OmbLineVis>(v);
+    ASSERT_TRUE(railway) << saved.view();
+    const auto* direct = railway->style ? railway->style->asDirect() : nullptr;
+    ASSERT_TRUE(direct) << saved.view();
+    EXPECT_EQ(direct->value()->strokes()->size(), 2u);
 }

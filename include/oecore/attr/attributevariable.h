@@ -289,6 +289,17 @@ struct OmbXmlValueTraits<OmbRef<OmbAttributeVariable<T>>> {
         return false;
     }
     static OmbString text(const OmbRef<OmbAttributeVariable<T>>&) { return OmbString(); }
+    // What is written: a direct variable of an object without a text form
+    // (a line style made in the file) as the object itself.
+    static OmbRef<OmbEngineObject> object(const OmbRef<OmbAttributeVariable<T>>& variable) {
+        using Target = typename OmbRefTarget<T>::type;
+        if constexpr (std::is_base_of_v<OmbEngineObject, Target>) {
+            const auto* direct = variable ? variable->asDirect() : nullptr;
+            if (direct && direct->value() && OmbAttributeVariableTraits<T>::toText(direct->value()).empty())
+                return OmbRef<OmbEngineObject>(direct->value().get());
+        }
+        return OmbRef<OmbEngineObject>(variable.get());
+    }
 };
 
 // Every value type has its instances in the library.

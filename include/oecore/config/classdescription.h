@@ -298,6 +298,8 @@ public:
     OmbRef<OmbEngineObject> object(const OmbEngineObject& object) const override {
         if constexpr (Traits::kind == Kind::Simple)
             return OmbRef<OmbEngineObject>();
+        else if constexpr (requires(const V& v) { Traits::object(v); })
+            return Traits::object(get_(static_cast<const T&>(object)));
         else
             return OmbRef<OmbEngineObject>(get_(static_cast<const T&>(object)));
     }

@@ -55,6 +55,7 @@ private:
 class OmbSGBranchNode2 : public OmbSGNode2 {
 public:
     void addChild(const OmbRef<OmbSGNode2>& child);
+    void removeChildren() noexcept { children_.clear(); }
     const std::vector<OmbRef<OmbSGNode2>>& children() const noexcept { return children_; }
     void accept(OmbAbstractVisitor2& visitor) override;
     OmbRect bounds2() const override;

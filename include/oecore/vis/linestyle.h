@@ -12,6 +12,7 @@
 // half pixels wide each side, under the line).
 #pragma once
 
+#include <oecore/attr/attributevariable.h>
 #include <oecore/core/refvec.h>
 #include <oecore/core/resourceobject.h>
 #include <oecore/sg/node2.h>
@@ -65,3 +66,22 @@ public:
 private:
     OmbRef<Strokes> strokes_;
 };
+
+// Line style attribute variables ("DirectAttributeVariable<LineStyle>" and
+// the keyed ones): a style by its predefined name ("LineStyles.dash") or
+// the style object itself. Feature attributes never name a style, so there
+// is no indirect form.
+template <>
+struct OmbAttributeVariableTraits<OmbRef<OmbLineStyle>> {
+    static const char* name() { return "LineStyle"; }
+    static bool fromAttribute(const OmbAttributeValue&, OmbRef<OmbLineStyle>&) { return false; }
+    // The predefined name; empty for a style of one's own.
+    static OmbString toText(const OmbRef<OmbLineStyle>& value);
+    static bool fromText(const OmbString& text, OmbRef<OmbLineStyle>& out);
+};
+
+extern template class OmbKeyValueTable<OmbRef<OmbLineStyle>>;
+extern template class OmbAttributeVariable<OmbRef<OmbLineStyle>>;
+extern template class OmbDirectAttributeVariable<OmbRef<OmbLineStyle>>;
+extern template class OmbIndirectAttributeVariable<OmbRef<OmbLineStyle>>;
+extern template class OmbKeyedAttributeVariable<OmbRef<OmbLineStyle>>;

@@ -32,13 +32,20 @@ public:
     OmbRef<OmbAttributeVariable<OmbLineJoin>> lineJoin;
     OmbRef<OmbAttributeVariable<double>> orthogonalOffset;
     // Null while not given: "LineStyles.solid".
-    OmbRef<OmbLineStyle> style;
+    OmbRef<OmbAttributeVariable<OmbRef<OmbLineStyle>>> style;
     OmbRef<OmbAttributeVariable<double>> width;
+
+    // The lines that stroke a line or polygon feature: the line itself, a
+    // polygon's rings, or (given the unclipped feature) its real rings cut
+    // to the update area.
+    static std::vector<OmbRef<OmbLineGeometry>> strokedLines(const OmbFeature& feature,
+                                                             const OmbCreatePresParams& params);
 
 private:
     struct PresParams {
         OmbPen pen;
         double offset;
+        OmbRef<OmbLineStyle> style;
     };
     bool initializePresParams(const OmbFeature* feature, const OmbCreatePresParams& params, PresParams& out) const;
     // One stroked line, offset sideways when asked.

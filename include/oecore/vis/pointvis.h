@@ -3,10 +3,20 @@
 // OmbInsertPos), how it turns (Rotation in degrees, counter-clockwise, and
 // RotationMode: Fixed to the screen, Rotated with the line, Up as Rotated
 // but never upside down, FlipUp likewise, FixedToView against the view's
-// own rotation), its offset (OffsetX right, OffsetY up) and scale.
+// own rotation; with AzimuthRotation the Rotation turns clockwise, as a
+// bearing does), its offset (OffsetX right, OffsetY up) and scale.
+// ClipToViewArea drops positions outside the view.
+//
+// Labels: with LabelOrganizingSettings that apply to the feature each
+// placement becomes an OmbSGLabelOrgNode2 that a label organizing layer
+// moves to a free spot; with LeadLine a line (LeadLineSettings) joins the
+// position to the label, moved by its offsets or by organizing.
 #pragma once
 
 #include <oecore/vis/insertpos.h>
+#include <oecore/vis/labelorgnode.h>
+#include <oecore/vis/labelorgsettings.h>
+#include <oecore/vis/leadline.h>
 #include <oecore/vis/visualizer.h>
 
 class OmbPointVis : public OmbVisualizer {
@@ -25,6 +35,12 @@ public:
     OmbRef<OmbAttributeVariable<bool>> antiAlias;
     double at = 0;
     OmbRef<OmbAttributeVariable<bool>> atCenter;
+    bool azimuthRotation = false;
+    OmbRef<OmbAttributeVariable<bool>> clipToViewArea;
+    OmbRef<OmbLabelOrganizingSettings> labelOrganizingSettings;
+    bool leadLine = false;
+    // Null while not given: a thin black line from the position itself.
+    OmbRef<OmbLeadLineSettings> leadLineSettings;
     OmbRef<OmbAttributeVariable<OmbVisualizerLengthUnit>> lengthUnit;
     OmbRef<OmbAttributeVariable<double>> offsetX;
     OmbRef<OmbAttributeVariable<double>> offsetY;
@@ -59,4 +75,19 @@ protected:
     // The content's angle on the screen at a position, degrees
     // counter-clockwise.
     double angleAt(const OmbInsertPos& position, const Placement& placement, const OmbCreatePresParams& params) const;
+
+    // The organize parameters of the feature's labels and what their
+    // candidates share; false when the labels are not organized.
+    bool organizeParams(const OmbReadOnlyAttributes& attributes, OmbRef<OmbLabelOrganizeParams>& out,
+                        OmbCandidateInfo& common) const;
+    // The label node for one placement of content, its hotspot offset
+    // pixels from the position: organized when the settings apply, else
+    // with its lead line.
+    OmbRef<OmbSGNode2> finishLabel(const OmbRef<OmbSGNode2>& content, const OmbFeature& feature,
+                                   const OmbInsertPos& position, const OmbPoint& offset,
+                                   const OmbReadOnlyAttributes& attributes, const OmbCreatePresParams& params) const;
+
+private:
+    OmbSGLabelOrgNode2::LeadLine leadLineMaker(const OmbFeature& feature, const OmbInsertPos& position,
+                                               const OmbCreatePresParams& params) const;
 };

@@ -1,7 +1,9 @@
 // OmbTextVis ("TextVisualizer"): a text per feature (usually read from an
 // attribute), at the insert positions of OmbPointVis, aligned on the
 // position by AlignX and AlignY, over an optional halo and background box;
-// with FollowLine the text is laid along the line itself, centred on it.
+// with FollowLine the text is laid along the line itself, centred on it
+// (and moved along it by label organizing, within MaximumTextCurvature).
+// CharacterIndex, when not -1, shows only that character of the text.
 #pragma once
 
 #include <oecore/vis/font.h>
@@ -30,6 +32,7 @@ public:
     OmbRef<OmbAttributeVariable<OmbColor>> backgroundOutlineColor;
     OmbRef<OmbAttributeVariable<double>> backgroundOutlineWidth;
     OmbRef<OmbAttributeVariable<double>> backgroundPadding;
+    OmbRef<OmbAttributeVariable<std::int64_t>> characterIndex;
     OmbRef<OmbAttributeVariable<bool>> followLine;
     // Null while not given: "Fonts.defaultFont". A font string ("DejaVu
     // Sans 13 bold"), a Font object, or an attribute naming one.

@@ -39,6 +39,8 @@ struct OmbCreatePresParams {
     bool firstPart = true;
     bool bufferedByLayer = false;
     bool addPresentationObjectInfo = true;
+    // Drawn through the selection visualizers: labels keep their place.
+    bool selection = false;
     OmbRect unrotatedViewArea = OmbRect::invalid();
     // Degrees.
     double viewRotation = 0;
