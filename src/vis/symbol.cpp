@@ -230,6 +230,7 @@ void OmbRasterSymbol::fileName(const OmbString& name) {
     const std::lock_guard<std::mutex> guard(lock_);
     fileName_ = name;
     picture_.reset();
+    scaled_.clear();
     tried_ = false;
 }
 
@@ -246,7 +247,15 @@ std::shared_ptr<const OmbImage> OmbRasterSymbol::picture() const {
 std::shared_ptr<const OmbImage> OmbRasterSymbol::image(double scale, OmbPoint& hotSpot) const {
     std::shared_ptr<const OmbImage> p = picture();
     if (!p || !(scale > 0) || !std::isfinite(scale)) return {};
-    if (scale != 1) p = scaled(*p, scale);
+    if (scale != 1) {
+        const std::lock_guard<std::mutex> guard(lock_);
+        std::shared_ptr<const OmbImage> resampled = scaled_.find(scale);
+        if (!resampled) {
+            resampled = scaled(*p, scale);
+            scaled_.add(scale, resampled);
+        }
+        p = resampled;
+    }
     hotSpot = OmbPoint(p->width / 2.0, p->height / 2.0);
     return p;
 }
@@ -274,9 +283,9 @@ std::shared_ptr<const OmbImage> OmbSvgSymbol::image(double scale, OmbPoint& hotS
     if (!(scale > 0) || !std::isfinite(scale)) return {};
     const std::lock_guard<std::mutex> guard(lock_);
     if (failed_) return {};
-    if (const auto it = drawn_.find(scale); it != drawn_.end()) {
-        hotSpot = OmbPoint(it->second->width / 2.0, it->second->height / 2.0);
-        return it->second;
+    if (std::shared_ptr<const OmbImage> drawn = drawn_.find(scale)) {
+        hotSpot = OmbPoint(drawn->width / 2.0, drawn->height / 2.0);
+        return drawn;
     }
     GError* error = nullptr;
     RsvgHandle* handle = svgText_.empty()
@@ -316,8 +325,7 @@ std::shared_ptr<const OmbImage> OmbSvgSymbol::image(double scale, OmbPoint& hotS
         failedToLoad(source().empty() ? (svgText_.empty() ? fileName_ : OmbString("inline SVG")) : source());
         return {};
     }
-    if (drawn_.size() >= 16) drawn_.clear();
-    drawn_[scale] = picture;
+    drawn_.add(scale, picture);
     hotSpot = OmbPoint(picture->width / 2.0, picture->height / 2.0);
     return picture;
 }

@@ -380,6 +380,12 @@ TEST_F(Symbols, SvgAndRasterSymbolsAtTheirPlacesAndTheDotForWhatCannotBeDrawn) {
     for (const int x : {40, 80, 120, 160}) EXPECT_EQ(at(x, 120).a, 255) << x;
     EXPECT_EQ(OmbSymbol::fromString(OmbString(svg)).get(), OmbSymbol::fromString(OmbString(" " + svg + " ")).get())
         << "parsed once, then from the cache";
+    OmbPoint hotSpot;
+    const OmbRef<OmbSymbol> flag = OmbSymbol::fromString(OmbString(png));
+    const auto doubled = flag->image(2, hotSpot);
+    ASSERT_TRUE(doubled);
+    EXPECT_EQ(doubled->width, 16);
+    EXPECT_EQ(flag->image(2, hotSpot), doubled) << "each scale resampled once";
 
     // A symbol as a polygon's fill pattern, repeated from the surface's corner.
     OmbRef<OmbPolygonVis> fill(new OmbPolygonVis);

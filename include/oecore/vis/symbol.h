@@ -53,6 +53,24 @@ protected:
     OmbSymbol(const OmbSymbol& other) = default;
     void source(const OmbString& text) { source_ = text; }
 
+    // The pictures made for the last few scales, so that each scale is
+    // drawn or resampled once; the owner locks around it.
+    class PicturesByScale {
+    public:
+        std::shared_ptr<const OmbImage> find(double scale) const {
+            const auto it = pictures_.find(scale);
+            return it == pictures_.end() ? nullptr : it->second;
+        }
+        void add(double scale, std::shared_ptr<const OmbImage> picture) {
+            if (pictures_.size() >= 16) pictures_.clear();
+            pictures_[scale] = std::move(picture);
+        }
+        void clear() { pictures_.clear(); }
+
+    private:
+        std::map<double, std::shared_ptr<const OmbImage>> pictures_;
+    };
+
 private:
     OmbString source_;
 };
@@ -78,6 +96,7 @@ private:
     mutable std::mutex lock_;
     mutable std::shared_ptr<const OmbImage> picture_;
     mutable bool tried_ = false;
+    mutable PicturesByScale scaled_;
 };
 
 class OmbSvgSymbol : public OmbSymbol {
@@ -100,8 +119,7 @@ private:
     OmbString fileName_;
     OmbString svgText_;
     mutable std::mutex lock_;
-    // Drawn pictures by scale.
-    mutable std::map<double, std::shared_ptr<const OmbImage>> drawn_;
+    mutable PicturesByScale drawn_;
     mutable bool failed_ = false;
 };
 
