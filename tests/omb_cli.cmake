@@ -166,6 +166,9 @@ file(WRITE ${px_dir}/chain.px "<Configuration Namespace='Demo'>
   </RectangleClipOperator>
   <ReadOperator Name='Raw' Public='true' DataSet='{ResourceReference Value=QuayData}'/>
   <GridGenerator Name='Grid' Public='true' Interval='10000'/>
+  <OrdinaryLayer Name='QuayLayer' Public='true'>
+    <OrdinaryLayer.Input><ReadOperator DataSet='{ResourceReference Value=QuayData}'/></OrdinaryLayer.Input>
+  </OrdinaryLayer>
 </Configuration>
 ")
 expect("features;${px_dir}/chain.px;Quays" 0 "[0-9]+:1  line  2 points  name=Pipervika\n[0-9]+:2  point  1 points\n2 features in ")
@@ -179,7 +182,8 @@ expect("features;${px_dir}/chain.px;Grid;--area;10,59.8,10.3,60;--limit;3" 0
 expect("features;${px_dir}/chain.px;Raw;--area;10.6,59.8,11,60;--extended-area;10,59,11,60" 0
        "name=Pipervika\n[0-9]+:2  point  1 points\n2 features")
 expect("features;${px_dir}/chain.px;Raw;--area;10,59,11,60;--selection;1:2" 0 "^1:2  point  1 points\n1 features")
-expect("features;${px_dir}/chain.px;Nowhere" 1 "chain\\.px: no public operator named 'Nowhere'")
+expect("features;${px_dir}/chain.px;QuayLayer;--area;10,59,11,60" 0 "name=Pipervika\n[0-9]+:2  point  1 points\n2 features")
+expect("features;${px_dir}/chain.px;Nowhere" 1 "chain\\.px: no public operator or layer with a chain named 'Nowhere'")
 expect("features;${px_dir}/chain.px;Quays;--area;1,2" 2 "--area takes xmin,ymin,xmax,ymax")
 expect("features;${px_dir}/chain.px;Quays;--selection;1-2" 2 "--selection takes DSID:GOID")
 expect("features;${px_dir}/chain.px;Quays;--limit;1e300" 2 "--limit takes a whole number of features, not '1e300'")

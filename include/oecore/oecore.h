@@ -43,6 +43,7 @@
 #include <oecore/attr/attributevalue.h>
 #include <oecore/attr/attributevariable.h>
 #include <oecore/attr/color.h>
+#include <oecore/attr/colortransform.h>
 #include <oecore/attr/condition.h>
 #include <oecore/attr/expression.h>
 #include <oecore/attr/featureattribute.h>
@@ -116,7 +117,6 @@
 #include <oecore/data/query.h>
 #include <oecore/data/queryresult.h>
 #include <oecore/data/spatialindex.h>
-#include <oecore/draw/colortransform.h>
 #include <oecore/draw/drawable.h>
 #include <oecore/draw/drawablebackend.h>
 #include <oecore/draw/drawablehandler.h>
@@ -143,6 +143,9 @@
 #include <oecore/sg/node2.h>
 #include <oecore/sg/presobject.h>
 #include <oecore/sg/visitor2.h>
+#include <oecore/view/layer.h>
+#include <oecore/view/layerset.h>
+#include <oecore/view/ordinarylayer.h>
 #include <oecore/vis/candidate.h>
 #include <oecore/vis/compositelinevis.h>
 #include <oecore/vis/font.h>

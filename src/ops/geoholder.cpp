@@ -36,6 +36,7 @@ const OmbRef<OmbVisualizerBase>& OmbGeoHolder::visualizer(std::size_t index) con
 void OmbGeoHolder::clear() {
     feature_ = OmbRef<OmbFeature>();
     visualizers_.clear();
+    unclipped_ = OmbRef<OmbFeature>();
     projParams_ = OmbRef<OmbProjectParams>();
 }
 
@@ -44,6 +45,7 @@ bool OmbPieceQueue::start(OmbGeoHolder& holder, const std::vector<OmbRef<OmbFeat
     holder.geoObject(pieces.front());
     pieces_.assign(pieces.begin() + 1, pieces.end());
     visualizers_ = holder.visualizers();
+    unclipped_ = holder.unclipped();
     params_ = holder.projParams();
     return true;
 }
@@ -53,6 +55,7 @@ bool OmbPieceQueue::next(OmbGeoHolder& holder) {
     holder.clear();
     holder.geoObject(pieces_.front());
     for (const OmbRef<OmbVisualizerBase>& v : visualizers_) holder.addVisualizer(v);
+    holder.unclipped(unclipped_);
     holder.projParams(params_);
     pieces_.pop_front();
     return true;
@@ -61,5 +64,6 @@ bool OmbPieceQueue::next(OmbGeoHolder& holder) {
 void OmbPieceQueue::clear() {
     pieces_.clear();
     visualizers_.clear();
+    unclipped_ = OmbRef<OmbFeature>();
     params_ = OmbRef<OmbProjectParams>();
 }

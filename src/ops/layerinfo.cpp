@@ -51,6 +51,8 @@ OmbLayerInfo::OmbLayerInfo(const OmbLayerInfo& other)
       whatsAtUpdate(other.whatsAtUpdate),
       cacheLevel(other.cacheLevel),
       opacity(other.opacity),
+      colorTransform(other.colorTransform),
+      drawable(other.drawable),
       referencePoint(other.referencePoint),
       viewId(other.viewId),
       cacheGeneration(other.cacheGeneration),

@@ -135,6 +135,8 @@ bool OmbRectClipOp::doGet(OmbGeoHolder& holder, const OmbEngineObject*) {
         bool clipped = false;
         std::vector<OmbRef<OmbFeature>> pieces;
         clipGeoObjectByRect(feature.get(), rect, 0, name(), clipped, pieces, realignRasters);
+        // The first cut keeps the feature as it was read.
+        if (clipped && !holder.unclipped()) holder.unclipped(feature);
         if (pieces_.start(holder, pieces)) return true;
     }
     return false;

@@ -187,14 +187,17 @@ std::string wellKnownText(const OmbGeometry& geometry) {
 
 int printFeatures(const Options& options) {
     if (options.files.size() != 2) {
-        std::cerr << "omb: features takes FILE.px and the name of an operator; see 'omb --help'\n";
+        std::cerr << "omb: features takes FILE.px and the name of an operator or layer; see 'omb --help'\n";
         return 2;
     }
     const OmbRef<OmbConfiguration> configuration = loadConfiguration(options);
-    const OmbRef<OmbOperator> op =
-        omb_dynamic_cast<OmbOperator>(configuration->getPublicObject(OmbString(options.files[1])));
+    // An operator, or a layer whose chain is read.
+    const OmbRef<OmbEngineObject> named = configuration->getPublicObject(OmbString(options.files[1]));
+    OmbRef<OmbOperator> op = omb_dynamic_cast<OmbOperator>(named);
+    if (const auto layer = omb_dynamic_cast<OmbOrdinaryLayer>(named)) op = layer->input();
     if (!op) {
-        std::cerr << "omb: " << options.files[0] << ": no public operator named '" << options.files[1] << "'\n";
+        std::cerr << "omb: " << options.files[0] << ": no public operator or layer with a chain named '"
+                  << options.files[1] << "'\n";
         return 1;
     }
     OmbRef<OmbLayerInfo> info(new OmbLayerInfo);

@@ -17,10 +17,10 @@
 // draw on different threads at once.
 #pragma once
 
+#include <oecore/attr/colortransform.h>
 #include <oecore/core/event.h>
 #include <oecore/core/resourceobject.h>
 #include <oecore/crs/crs.h>
-#include <oecore/draw/colortransform.h>
 #include <oecore/draw/drawablebackend.h>
 
 #include <iosfwd>

@@ -28,6 +28,11 @@ public:
     const std::vector<OmbRef<OmbVisualizerBase>>& visualizers() const noexcept { return visualizers_; }
     void clearVisualizers() { visualizers_.clear(); }
 
+    // The feature before the chain cut it to the area (so that outlines
+    // follow only its real edges); null when it was not cut.
+    const OmbRef<OmbFeature>& unclipped() const noexcept { return unclipped_; }
+    void unclipped(const OmbRef<OmbFeature>& feature) { unclipped_ = feature; }
+
     const OmbRef<OmbProjectParams>& projParams() const noexcept { return projParams_; }
     void projParams(const OmbRef<OmbProjectParams>& params) { projParams_ = params; }
 
@@ -37,6 +42,7 @@ public:
 private:
     OmbRef<OmbFeature> feature_;
     std::vector<OmbRef<OmbVisualizerBase>> visualizers_;
+    OmbRef<OmbFeature> unclipped_;
     OmbRef<OmbProjectParams> projParams_;
 };
 
@@ -55,5 +61,6 @@ public:
 private:
     std::deque<OmbRef<OmbFeature>> pieces_;
     std::vector<OmbRef<OmbVisualizerBase>> visualizers_;
+    OmbRef<OmbFeature> unclipped_;
     OmbRef<OmbProjectParams> params_;
 };

@@ -10,6 +10,7 @@
 #include <oecore/attr/atoms.h>
 #include <oecore/attr/attributeset.h>
 #include <oecore/attr/attributesetlist.h>
+#include <oecore/attr/colortransform.h>
 #include <oecore/core/cache.h>
 #include <oecore/core/engineobject.h>
 #include <oecore/crs/crs.h>
@@ -21,6 +22,8 @@
 #include <limits>
 #include <memory>
 #include <optional>
+
+class OmbDrawable;
 
 class OmbLayerInfo : public OmbEngineObject {
     OMB_DECLARE_ENGINE_CLASS()
@@ -72,7 +75,11 @@ public:
     bool whatsAtUpdate = false;
     // 0, or 2 inside a layer that caches its presentation.
     int cacheLevel = 0;
+    // The product of the enclosing layers' opacities.
     double opacity = 1;
+    OmbColorTransform colorTransform;
+    // What the update draws into; the view holds it for the update.
+    OmbDrawable* drawable = nullptr;
     // What decides whether two requests are alike besides area and scale:
     // the point the view is centred on and the view that asks.
     OmbPoint referencePoint;

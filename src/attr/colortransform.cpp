@@ -1,4 +1,4 @@
-#include <oecore/draw/colortransform.h>
+#include <oecore/attr/colortransform.h>
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,259 @@
+// Layers over real chains and drawables: activity by scale, quick updates
+// and conditions, opacity down the tree, change reporting, moving layers,
+// and the kept presentation of static and dynamic layers.
+#include <oecore/oecore.h>
+
+#include <gtest/gtest.h>
+
+#include "../errortext.h"
+#include "../runtimescope.h"
+
+namespace {
+
+// Black squares one unit wide at the given lower-left corners, in WGS 84
+// long/lat.
+OmbRef<OmbOperator> squares(const std::vector<OmbPoint>& corners, const char* visualizerColour = "black") {
+    OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet);
+    for (const OmbPoint& c : corners)
+        set->insert(OmbRef<OmbFeature>(new OmbFeature(
+            OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(c.x, c.y, c.x + 1, c.y + 1))), set->crs())));
+    OmbRef<OmbRenderOp> render(new OmbRenderOp);
+    render->input(OmbRef<OmbOperator>(new OmbReadOp(set)));
+    OmbRef<OmbPolygonVis> fill(new OmbPolygonVis);
+    OmbColor colour;
+    OmbColor::fromString(OmbString(visualizerColour), colour);
+    fill->color(OmbRef<OmbAttributeVariable<OmbColor>>(new OmbDirectAttributeVariable<OmbColor>(colour)));
+    render->visualizers()->add(fill);
+    return render;
+}
+
+OmbRef<OmbOrdinaryLayer> layerOf(const OmbRef<OmbOperator>& chain, const char* name = "Squares") {
+    OmbRef<OmbOrdinaryLayer> layer(new OmbOrdinaryLayer);
+    layer->name(OmbString(name));
+    layer->input(chain);
+    return layer;
+}
+
+class Layers : public RuntimeScope {
+protected:
+    void SetUp() override {
+        RuntimeScope::SetUp();
+        drawable = OmbDrawableHandler::createBitmapDrawable(100, 100, OmbRenderer::Software);
+    }
+
+    // An update of 100 x 100 pixels showing area (a tenth of a unit a
+    // pixel) at a scale, with the bounds twice the area's size.
+    OmbLayer::UpdateInfo updateOf(const OmbRect& area, double scale = 25000) {
+        OmbLayer::UpdateInfo info;
+        info.layerInfo = OmbRef<OmbLayerInfo>(new OmbLayerInfo);
+        OmbLayerInfo& l = *info.layerInfo;
+        l.crs = OmbCrs::wgs84LongLat();
+        l.area = l.updateRect = area;
+        l.bounds = OmbRect(area.xmin - area.width() / 2, area.ymin - area.height() / 2, area.xmax + area.width() / 2,
+                           area.ymax + area.height() / 2);
+        l.viewScale = l.dataScale = scale;
+        l.pixelWidth = l.pixelHeight = 100;
+        l.unitsPerPixelX = area.width() / 100;
+        l.unitsPerPixelY = area.height() / 100;
+        l.drawable = drawable.get();
+        info.drawable = drawable;
+        drawable->transform2(OmbTransform2::screenTransform(area, 100, 100));
+        return info;
+    }
+    // One update of a layer as a view does it: prepare, draw, complete.
+    OmbLayer::PrepareResult draw(OmbLayer& layer, OmbLayer::UpdateInfo info) {
+        drawable->clear();
+        OmbDrawVisitor2 visitor(*drawable);
+        info.visitor = &visitor;
+        const OmbLayer::PrepareResult result = layer.initialPrepare(info);
+        layer.update(info);
+        layer.updateCompleted();
+        return result;
+    }
+    OmbColor at(int x, int y) const { return drawable->getRaster().pixel(x, y); }
+
+    OmbRef<OmbBitmapDrawable> drawable;
+};
+
+}  // namespace
+
+TEST_F(Layers, ScaleRangesConditionsAndQuickUpdates) {
+    OmbRef<OmbOrdinaryLayer> layer = layerOf(squares({{2, 2}}));
+    layer->minScale(10000);
+    layer->maxScale(50000);
+    // The view snaps a scale of exactly 1:50 000 just above it.
+    const double snapped50000 = 50000 * 1.00000000001, snapped10000 = 10000 * 1.00000000001;
+    EXPECT_FALSE(layer->isActive(snapped50000, false));
+    EXPECT_TRUE(layer->isActive(snapped10000, false));
+    EXPECT_TRUE(layer->isActive(5000, 20000, false)) << "a range reaching into the layer's";
+    EXPECT_FALSE(layer->isActive(50000, 90000, false));
+
+    const OmbRect area(0, 0, 10, 10);
+    draw(*layer, updateOf(area, snapped10000));
+    EXPECT_EQ(at(25, 75), OmbColor(0, 0, 0)) << "drawn at 1:10 000";
+    draw(*layer, updateOf(area, snapped50000));
+    EXPECT_EQ(at(25, 75), OmbColor(255, 255, 255)) << "not at 1:50 000";
+
+    // A quick update leaves out layers not enabled for them.
+    OmbLayer::UpdateInfo quick = updateOf(area);
+    quick.layerInfo->updateAttributes()->setBool(OmbLayerInfo::quickUpdateKey, true);
+    draw(*layer, quick);
+    EXPECT_EQ(at(25, 75), OmbColor(0, 0, 0));
+    layer->enabledDuringQuickUpdates(false);
+    draw(*layer, quick);
+    EXPECT_EQ(at(25, 75), OmbColor(255, 255, 255));
+
+    // A set's attributes reach the conditions of its layers.
+    const OmbAtom night = OmbAtoms::atom(OmbString("night"));
+    OmbRef<OmbOrdinaryLayer> lights = layerOf(squares({{6, 6}}), "Lights");
+    lights->condition(OmbCondition::isNotNull(night));
+    OmbRef<OmbLayerSet> set(new OmbLayerSet({lights}));
+    draw(*set, updateOf(area));
+    EXPECT_EQ(at(65, 35), OmbColor(255, 255, 255)) << "no night, no lights";
+    set->layerAttributes()->setBool(night, true);
+    draw(*set, updateOf(area));
+    EXPECT_EQ(at(65, 35), OmbColor(0, 0, 0));
+}
+
+TEST_F(Layers, OpacityMultipliesDownTheTree) {
+    OmbRef<OmbOrdinaryLayer> layer = layerOf(squares({{2, 2}}));
+    layer->opacity(0.5);
+    OmbRef<OmbLayerSet> set(new OmbLayerSet({layer}));
+    set->opacity(0.5);
+    draw(*set, updateOf(OmbRect(0, 0, 10, 10)));
+    EXPECT_NEAR(at(25, 75).r, 255 * 0.75, 1.5) << "black at a quarter over white";
+    EXPECT_EQ(drawable->globalAlpha(), 1) << "the drawable's own alpha is restored";
+    layer->opacity(7);
+    EXPECT_EQ(layer->opacity(), 1);
+}
+
+TEST_F(Layers, ChangesAreReportedOnceWhenActivityOrOpacityChanges) {
+    OmbRef<OmbOrdinaryLayer> layer = layerOf(squares({{2, 2}}));
+    const OmbRect area(0, 0, 10, 10);
+    EXPECT_TRUE(draw(*layer, updateOf(area)).changed) << "first shown";
+    EXPECT_FALSE(draw(*layer, updateOf(area)).changed);
+    layer->maxScale(1000);
+    EXPECT_TRUE(draw(*layer, updateOf(area)).changed) << "became inactive";
+    EXPECT_FALSE(draw(*layer, updateOf(area)).changed) << "stayed inactive";
+    layer->maxScale(std::numeric_limits<double>::max());
+    EXPECT_TRUE(draw(*layer, updateOf(area)).changed);
+    layer->opacity(0.5);
+    EXPECT_TRUE(draw(*layer, updateOf(area)).changed) << "another opacity";
+    layer->flushCache(false);
+    EXPECT_TRUE(layer->hasPendingFlush());
+    EXPECT_TRUE(draw(*layer, updateOf(area)).changed) << "flushed";
+    EXPECT_FALSE(layer->hasPendingFlush());
+
+    // A set reports what its layers report.
+    OmbRef<OmbLayerSet> set(new OmbLayerSet({layer}));
+    EXPECT_TRUE(draw(*set, updateOf(area)).changed);
+    EXPECT_FALSE(draw(*set, updateOf(area)).changed);
+    layer->enabled(false);
+    EXPECT_TRUE(draw(*set, updateOf(area)).changed);
+}
+
+TEST_F(Layers, MovingLayersWithinASetAndOwnership) {
+    const OmbRef<OmbOrdinaryLayer> a = layerOf(squares({{1, 1}}), "A"), b = layerOf(squares({{2, 2}}), "B"),
+                                   c = layerOf(squares({{3, 3}}), "C");
+    OmbRef<OmbLayerSet> set(new OmbLayerSet({a, b, c}));
+    EXPECT_FALSE(set->moveLayer(b, 1)) << "already there";
+    EXPECT_FALSE(set->moveLayer(b, 3)) << "past the end";
+    EXPECT_FALSE(set->moveLayer(layerOf(squares({}), "D"), 0)) << "not in the set";
+    ASSERT_TRUE(set->moveLayer(c, 0));
+    EXPECT_EQ(set->layers()->get(0), c);
+    EXPECT_EQ(set->layers()->get(1), a);
+    EXPECT_EQ(set->layers()->get(2), b);
+
+    EXPECT_TRUE(a->isOwned());
+    EXPECT_NE(errorOf([&] { OmbLayerSet other({a}); }).find("Layer"), std::string::npos)
+        << "a layer belongs to one set";
+    EXPECT_NE(errorOf([&] { layerOf(a->input(), "E"); }).find("input"), std::string::npos) << "a chain feeds one layer";
+}
+
+TEST_F(Layers, AStaticLayerDrawsFromItsBufferUntilTheViewChanges) {
+    OmbRef<OmbOrdinaryLayer> layer = layerOf(squares({{2, 2}, {12, 2}}));
+    layer->cacheMode(OmbOrdinaryLayerCacheMode::Static);
+    draw(*layer, updateOf(OmbRect(0, 0, 10, 10)));
+    EXPECT_EQ(layer->chainReads(), 1u);
+    // A pan within the buffered bounds at the same scale: drawn from the
+    // buffer, in the new place.
+    draw(*layer, updateOf(OmbRect(4, 0, 14, 10)));
+    EXPECT_EQ(layer->chainReads(), 1u);
+    EXPECT_EQ(at(85, 75), OmbColor(0, 0, 0)) << "the square at 12, now in view";
+    EXPECT_EQ(at(25, 75), OmbColor(255, 255, 255));
+    // A zoom just within 0.05 % keeps the buffer; one beyond rebuilds it.
+    draw(*layer, updateOf(OmbRect(4, 0, 14, 10), 25000 * 1.0004));
+    EXPECT_EQ(layer->chainReads(), 1u);
+    draw(*layer, updateOf(OmbRect(4, 0, 14, 10), 25000 * 1.0006));
+    EXPECT_EQ(layer->chainReads(), 2u);
+    // A pan past the bounds rebuilds too, and so does a flush.
+    draw(*layer, updateOf(OmbRect(40, 0, 50, 10), 25000 * 1.0006));
+    EXPECT_EQ(layer->chainReads(), 3u);
+    layer->flushCache(true);
+    draw(*layer, updateOf(OmbRect(40, 0, 50, 10), 25000 * 1.0006));
+    EXPECT_EQ(layer->chainReads(), 4u);
+}
+
+TEST_F(Layers, ADynamicLayerReadsOnlyWhatItHasNotSeen) {
+    OmbRef<OmbOrdinaryLayer> layer = layerOf(squares({{2, 2}, {12, 2}, {22, 2}}, "#00000080"));
+    layer->cacheMode(OmbOrdinaryLayerCacheMode::Dynamic);
+    // Each reading takes the update's bounds, 5 units round the area.
+    draw(*layer, updateOf(OmbRect(0, 0, 10, 10)));
+    draw(*layer, updateOf(OmbRect(2, 0, 12, 10)));
+    EXPECT_EQ(layer->chainReads(), 1u) << "within what was read";
+    draw(*layer, updateOf(OmbRect(8, 0, 18, 10)));
+    EXPECT_EQ(layer->chainReads(), 2u) << "a part not read before";
+    draw(*layer, updateOf(OmbRect(10, 0, 20, 10)));
+    EXPECT_EQ(layer->chainReads(), 2u);
+    EXPECT_NEAR(at(25, 75).r, 127, 2) << "the square at 12 drawn once, though read twice";
+    draw(*layer, updateOf(OmbRect(10, 0, 20, 10), 30000));
+    EXPECT_EQ(layer->chainReads(), 3u) << "another scale starts over";
+
+    OmbLayer::UpdateInfo cached = updateOf(OmbRect(0, 0, 10, 10));
+    cached.layerInfo->cacheLevel = 2;
+    EXPECT_EQ(errorOf([&] { draw(*layer, cached); }),
+              "Squares: Cache mode Dynamic not supported under another cached layer.");
+}
+
+TEST_F(Layers, LayersFromAConfiguration) {
+    const OmbRef<OmbConfiguration> configuration =
+        OmbConfiguration::fromString(OmbString(R"(<Configuration Namespace="M">
+  <MemoryDataSet Name="Data"/>
+  <LayerSet Name="Chart" Public="true" Opacity="0.8" Selectable="true">
+    <LayerSet.Layers>
+      <OrdinaryLayer Name="Depths" MinScale="1000" MaxScale="50000" CacheMode="Static" PixelMarginLeft="4"
+                     GeographicMargin="100" EnabledDuringQuickUpdates="false">
+        <OrdinaryLayer.Input><ReadOperator DataSet="{ResourceReference Value=Data}"/></OrdinaryLayer.Input>
+      </OrdinaryLayer>
+      <OrdinaryLayer Name="Names" Enabled="false"/>
+    </LayerSet.Layers>
+  </LayerSet>
+</Configuration>)"));
+    const auto chart = omb_dynamic_cast<OmbLayerSet>(configuration->getPublicObject(OmbString("M.Chart")));
+    ASSERT_TRUE(chart);
+    EXPECT_DOUBLE_EQ(chart->opacity(), 0.8);
+    EXPECT_TRUE(chart->selectable());
+    ASSERT_EQ(chart->layers()->size(), 2u);
+    const auto depths = omb_dynamic_cast<OmbOrdinaryLayer>(chart->layers()->get(0));
+    ASSERT_TRUE(depths);
+    EXPECT_EQ(depths->maxScale(), 50000);
+    EXPECT_EQ(depths->cacheMode(), OmbOrdinaryLayerCacheMode::Static);
+    EXPECT_FALSE(depths->enabledDuringQuickUpdates());
+    EXPECT_TRUE(depths->input());
+    EXPECT_FALSE(chart->layers()->get(1)->enabled());
+
+    // Margins: 4 pixels to the left, 100 metres all round.
+    OmbRef<OmbLayerInfo> info(new OmbLayerInfo);
+    info->crs = OmbCrs::wgs84LongLat();
+    info->unitsPerPixelX = info->unitsPerPixelY = 0.01;
+    OmbRect area(0, 0, 1, 1);
+    depths->addMarginGet(area, info);
+    EXPECT_NEAR(area.xmin, -0.04 - 100 / 111319.5, 1e-5);
+    EXPECT_NEAR(area.ymax, 1 + 100 / 110574.0, 1e-5);
+
+    // Saved and read back.
+    const OmbRef<OmbConfiguration> again = OmbConfiguration::fromString(chart->save());
+    const auto copy = omb_dynamic_cast<OmbLayerSet>(again->publicObjects()->get(0));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->layers()->size(), 2u);
+}
