@@ -143,9 +143,12 @@
 #include <oecore/sg/node2.h>
 #include <oecore/sg/presobject.h>
 #include <oecore/sg/visitor2.h>
+#include <oecore/view/bitmaplayer.h>
 #include <oecore/view/layer.h>
 #include <oecore/view/layerset.h>
+#include <oecore/view/loadablelayer.h>
 #include <oecore/view/ordinarylayer.h>
+#include <oecore/view/screenlayer.h>
 #include <oecore/vis/candidate.h>
 #include <oecore/vis/compositelinevis.h>
 #include <oecore/vis/font.h>

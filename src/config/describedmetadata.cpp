@@ -62,6 +62,7 @@ OmbRef<OmbRefCnt> DescribedClassMetaData::createInstance(OmbXmlParserContext& co
     for (std::size_t i = 0; i < properties.size(); ++i)
         if (record[i]) properties[i]->set(*object, *record[i]);
     if (description_.afterRead()) description_.afterRead()(*object);
+    if (description_.afterReadFrom()) description_.afterReadFrom()(*object, context, element);
     return OmbRef<OmbRefCnt>(object);
 }
 

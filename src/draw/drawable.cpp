@@ -288,9 +288,33 @@ void OmbDrawable::copyArea(int x, int y, int w, int h, int dx, int dy) {
         for (int line = y0; line < y1; ++line) std::memmove(row(line + dy) + dx * 4, row(line), bytes);
 }
 
-void OmbDrawable::copyDrawable(const OmbDrawable& other) {
+void OmbDrawable::copyDrawable(const OmbDrawable& other, OmbBlendOperation operation, int x, int y) {
     const OmbImage picture = other.getRaster();
-    if (!picture.empty()) backend().drawImage(picture, OmbTransform2(), OmbRasterFilter::Nearest, 1);
+    if (picture.empty()) return;
+    if (operation == OmbBlendOperation::Blend) {
+        backend().drawImage(picture, OmbTransform2::translation(x, y), OmbRasterFilter::Nearest, 1);
+        return;
+    }
+    // Pixel by pixel over the part of this surface the picture covers.
+    const auto scaled = [](int a, int b) { return std::uint8_t((a * b + 127) / 255); };
+    for (int row = std::max(0, y); row < std::min(surface_.height, y + picture.height); ++row)
+        for (int column = std::max(0, x); column < std::min(surface_.width, x + picture.width); ++column) {
+            const std::uint8_t* s =
+                &picture.pixels[std::size_t(row - y) * std::size_t(picture.stride()) + std::size_t(column - x) * 4];
+            std::uint8_t* d = surface_.data + std::ptrdiff_t(row) * surface_.stride + std::ptrdiff_t(column) * 4;
+            const int transparency = 255 - s[3];
+            for (int c = 0; c < 4; ++c) {
+                switch (operation) {
+                    case OmbBlendOperation::Replace: d[c] = s[c]; break;
+                    case OmbBlendOperation::Modulate: d[c] = scaled(d[c], s[c] + transparency); break;
+                    case OmbBlendOperation::Decal:
+                        // Premultiplied colour never exceeds the alpha it keeps.
+                        if (c < 3) d[c] = std::uint8_t(std::min<int>(d[3], s[c] + scaled(d[c], transparency)));
+                        break;
+                    case OmbBlendOperation::Blend: break;
+                }
+            }
+        }
 }
 
 OmbImage OmbDrawable::getRaster() const {

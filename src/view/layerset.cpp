@@ -8,7 +8,9 @@ OMB_DEFINE_DESCRIBED_MEMBERS(OmbLayerSet)
 
 OMB_DESCRIBE_CLASS(OmbLayerSet) {
     d.collection<OmbLayerSet::Layers>(
-        "Layers", "LayerCollection", [](const OmbLayerSet& s) { return s.layers(); },
+        "Layers", "LayerCollection",
+        // Layers that live in files of their own are not written with the set.
+        [](const OmbLayerSet& s) { return s.dontSaveLayers() ? OmbRef<OmbLayerSet::Layers>() : s.layers(); },
         [](OmbLayerSet& s, const OmbRef<OmbLayerSet::Layers>& layers) { s.layers(layers); });
 }
 

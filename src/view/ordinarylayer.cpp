@@ -163,18 +163,23 @@ void OmbOrdinaryLayer::doUpdateCompleted() {
     if (input_) input_->updateCompleted();
 }
 
-void OmbOrdinaryLayer::doCreatePresentation2(const UpdateInfo& info, std::vector<OmbRef<OmbSGNode2>>& nodes) {
-    internalUpdate(info, OmbRect::invalid(), [&nodes](const OmbFeature&, std::vector<OmbRef<OmbSGNode2>>& presented) {
-        nodes.insert(nodes.end(), presented.begin(), presented.end());
-    });
+void OmbOrdinaryLayer::doCreatePresentation2(const UpdateInfo& given, std::vector<OmbRef<OmbSGNode2>>& nodes) {
+    UpdateInfo info = given;
+    adjust(info);
+    internalUpdate(info, OmbRect::invalid(),
+                   [this, &nodes, &given](const OmbFeature&, std::vector<OmbRef<OmbSGNode2>>& presented) {
+                       for (const OmbRef<OmbSGNode2>& node : presented) nodes.push_back(toView(node, given));
+                   });
 }
 
-void OmbOrdinaryLayer::doUpdate(const UpdateInfo& info) {
-    if (info.selectionPass && !selectable()) return;
+void OmbOrdinaryLayer::doUpdate(const UpdateInfo& given) {
+    if (given.selectionPass && !selectable()) return;
+    UpdateInfo info = given;
+    adjust(info);
     if (cacheMode_ == OmbOrdinaryLayerCacheMode::Dynamic && info.layerInfo->cacheLevel != 0)
         OMB_THROW(InvalidOperation,
                   name() + OmbString(": Cache mode Dynamic not supported under another cached layer."));
-    const DrawingState drawing(info);
+    const DrawingState drawing(given);
     const bool cachable = !info.onlyIds && !info.selectionPass && !info.layerInfo->selectionVisualization;
     if (cachable && cacheMode_ == OmbOrdinaryLayerCacheMode::Static && !info.keptByCaller)
         updateStatic(info);
@@ -213,7 +218,7 @@ void OmbOrdinaryLayer::internalUpdate(const UpdateInfo& info, const OmbRect& are
 
 void OmbOrdinaryLayer::show(const UpdateInfo& info, const std::vector<OmbRef<OmbSGNode2>>& nodes) const {
     if (!info.visitor) return;
-    for (const OmbRef<OmbSGNode2>& node : nodes) node->accept(*info.visitor);
+    for (const OmbRef<OmbSGNode2>& node : nodes) toView(node, info)->accept(*info.visitor);
 }
 
 // --- kept presentation ------------------------------------------------------------

@@ -5,15 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include "../core/tempdir.h"
 #include "../errortext.h"
+#include "../logcapture.h"
 #include "../runtimescope.h"
 
 namespace {
 
-// Black squares one unit wide at the given lower-left corners, in WGS 84
-// long/lat.
-OmbRef<OmbOperator> squares(const std::vector<OmbPoint>& corners, const char* visualizerColour = "black") {
-    OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet);
+// Squares (black by default) one unit wide at the given lower-left
+// corners, in WGS 84 long/lat or another system.
+OmbRef<OmbOperator> squares(const std::vector<OmbPoint>& corners, const char* visualizerColour = "black",
+                            const OmbRef<OmbCrs>& crs = OmbCrs::wgs84LongLat()) {
+    OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet(crs));
     for (const OmbPoint& c : corners)
         set->insert(OmbRef<OmbFeature>(new OmbFeature(
             OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(c.x, c.y, c.x + 1, c.y + 1))), set->crs())));
@@ -56,8 +59,9 @@ protected:
         l.unitsPerPixelX = area.width() / 100;
         l.unitsPerPixelY = area.height() / 100;
         l.drawable = drawable.get();
+        l.viewTransform = OmbTransform2::screenTransform(area, 100, 100);
         info.drawable = drawable;
-        drawable->transform2(OmbTransform2::screenTransform(area, 100, 100));
+        drawable->transform2(l.viewTransform);
         return info;
     }
     // One update of a layer as a view does it: prepare, draw, complete.
@@ -256,4 +260,90 @@ TEST_F(Layers, LayersFromAConfiguration) {
     const auto copy = omb_dynamic_cast<OmbLayerSet>(again->publicObjects()->get(0));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->layers()->size(), 2u);
+}
+
+TEST_F(Layers, AScreenLayerStaysWhereItIsOnTheScreen) {
+    OmbRef<OmbScreenLayer> frame(new OmbScreenLayer);
+    frame->input(squares({{10, 10}}, "black", OmbCrs::screenCoordinateSystem()));
+    for (const double x : {0.0, 30.0}) {
+        draw(*frame, updateOf(OmbRect(x, 0, x + 10, 10), 25000 + x));
+        EXPECT_EQ(at(10, 10), OmbColor(0, 0, 0)) << "pixels 10 to 11, wherever the view is: " << x;
+        EXPECT_EQ(at(12, 12), OmbColor(255, 255, 255));
+    }
+}
+
+TEST_F(Layers, ABitmapLayerKeepsItsPictureAndBlendsIt) {
+    OmbRef<OmbOrdinaryLayer> below = layerOf(squares({{2, 2}}), "Below");
+    OmbRef<OmbBitmapLayer> picture(new OmbBitmapLayer);
+    picture->layers()->add(layerOf(squares({{6, 6}}, "#808080"), "Shade"));
+    OmbRef<OmbLayerSet> map(new OmbLayerSet({below, picture}));
+
+    draw(*map, updateOf(OmbRect(0, 0, 10, 10)));
+    EXPECT_EQ(at(25, 75), OmbColor(255, 255, 255)) << "an opaque picture hides what is below";
+    EXPECT_EQ(at(65, 35), OmbColor(128, 128, 128));
+    picture->transparent = true;
+    picture->flushCache(false);
+    draw(*map, updateOf(OmbRect(0, 0, 10, 10)));
+    EXPECT_EQ(at(25, 75), OmbColor(0, 0, 0)) << "a transparent one shows it";
+    EXPECT_EQ(picture->redraws(), 2u);
+
+    // Drawn again only when the view changes, unless it scrolls.
+    draw(*map, updateOf(OmbRect(0, 0, 10, 10)));
+    EXPECT_EQ(picture->redraws(), 2u);
+    draw(*map, updateOf(OmbRect(1, 0, 11, 10)));
+    EXPECT_EQ(picture->redraws(), 3u);
+    picture->scrollable = true;
+    picture->flushCache(false);
+    draw(*map, updateOf(OmbRect(0, 0, 10, 10)));
+    draw(*map, updateOf(OmbRect(3, 0, 13, 10)));
+    EXPECT_EQ(picture->redraws(), 4u) << "a pan of 30 pixels within the picture's reach";
+    EXPECT_EQ(at(35, 35), OmbColor(128, 128, 128)) << "the shade, moved with the map";
+    EXPECT_EQ(at(65, 35), OmbColor(255, 255, 255));
+    draw(*map, updateOf(OmbRect(9, 0, 19, 10)));
+    EXPECT_EQ(picture->redraws(), 5u) << "beyond its reach";
+
+    // Modulate darkens what is below by the picture.
+    picture->blendOperation = OmbBlendOperation::Modulate;
+    picture->layers()->add(layerOf(squares({{2, 2}}, "#80808080"), "HalfShade"));
+    draw(*map, updateOf(OmbRect(0, 0, 10, 10)));
+    EXPECT_NEAR(at(65, 35).r, 128, 1);
+    EXPECT_NEAR(at(25, 75).r, 0, 1) << "black stays black";
+    EXPECT_EQ(at(45, 55), OmbColor(255, 255, 255)) << "nothing where the picture is transparent";
+}
+
+TEST_F(Layers, LayerFilesThatAreMissingOrBrokenAreSaidAndLeftOut) {
+    const TempDir dir;
+    std::filesystem::create_directory(dir / "layers");
+    dir.write("layers/good.px", R"(<Configuration Namespace="Chart1">
+  <LoadableLayer Name="Chart1" Public="true">
+    <LoadableLayer.Layers><OrdinaryLayer Name="Soundings"/></LoadableLayer.Layers>
+  </LoadableLayer>
+</Configuration>)");
+    dir.write("layers/broken.px", "<Configuration Namespace='Chart2'><LoadableLayer Name='Chart2'");
+    const std::string map = dir.write("map.px", R"(<Configuration Namespace="Map">
+  <LayerSet Name="All" Public="true">
+    <LayerSet.Layers>
+      <OrdinaryLayer Name="Land"/>
+      <LoadLayerSet Name="Charts" Path="layers"/>
+      <LoadLayerSet Name="Extra" FileName="missing.px"/>
+      <LoadLayerSet Name="Elsewhere" Path="nowhere"/>
+    </LayerSet.Layers>
+  </LayerSet>
+</Configuration>)");
+    const LogCapture log(OmbLogError);
+    const OmbRef<OmbConfiguration> loaded(new OmbConfiguration(OmbString(map), OmbDataSetInitialization::Delayed));
+    const auto all = omb_dynamic_cast<OmbLayerSet>(loaded->getPublicObject(OmbString("Map.All")));
+    ASSERT_TRUE(all);
+    ASSERT_EQ(all->layers()->size(), 4u) << "the map is whole";
+    const auto charts = omb_dynamic_cast<OmbLoadLayerSet>(all->layers()->get(1));
+    ASSERT_TRUE(charts);
+    ASSERT_EQ(charts->layers()->size(), 1u) << "the good file's layer";
+    EXPECT_EQ(charts->layers()->get(0)->name(), OmbString("Chart1"));
+    EXPECT_TRUE(log.said("Charts: Layer file '" + (dir / "layers/broken.px").string() + "' not loaded"));
+    EXPECT_TRUE(log.said("Extra: Layer file '" + (dir / "missing.px").string() + "' not loaded"));
+    EXPECT_TRUE(log.said("Row 6, Column 7")) << "where the set stands in the map";
+    EXPECT_TRUE(log.said("Elsewhere: Layer folder '" + (dir / "nowhere").string() + "' not found"));
+    EXPECT_TRUE(omb_dynamic_cast<OmbLoadLayerSet>(all->layers()->get(2))->layers()->empty());
+    EXPECT_EQ(std::string(charts->save().view()).find("Soundings"), std::string::npos)
+        << "the files' layers stay in their files";
 }

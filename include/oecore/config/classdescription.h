@@ -31,6 +31,7 @@
 #include <vector>
 
 class OmbXmlSerializer;
+class OmbXmlParserContext;
 class TiXmlElement;
 
 // The names of an enumeration's values, as configuration files write them.
@@ -139,6 +140,11 @@ public:
     using AfterRead = std::function<void(OmbEngineObject&)>;
     void afterRead(AfterRead hook) { afterRead_ = std::move(hook); }
     const AfterRead& afterRead() const noexcept { return afterRead_; }
+    // The same, for set-up that reads further files: it gets the reader and
+    // the element (for relative paths and positions).
+    using AfterReadFrom = std::function<void(OmbEngineObject&, OmbXmlParserContext&, TiXmlElement*)>;
+    void afterReadFrom(AfterReadFrom hook) { afterReadFrom_ = std::move(hook); }
+    const AfterReadFrom& afterReadFrom() const noexcept { return afterReadFrom_; }
 
     // The description of cls, or of its nearest described base; null if none.
     static const OmbClassDescription* of(const OmbClass* cls);
@@ -164,6 +170,7 @@ private:
     mutable std::vector<const OmbPropertyDescription*> all_;
     mutable bool resolved_ = false;
     AfterRead afterRead_;
+    AfterReadFrom afterReadFrom_;
 };
 
 // Walks the description: the engine objects held by object and collection
@@ -381,6 +388,13 @@ public:
     template <class F>
     OmbDescriptionBuilder& afterRead(F hook) {
         description_.afterRead([hook](OmbEngineObject& o) { hook(static_cast<T&>(o)); });
+        return *this;
+    }
+    template <class F>
+    OmbDescriptionBuilder& afterReadFrom(F hook) {
+        description_.afterReadFrom([hook](OmbEngineObject& o, OmbXmlParserContext& context, TiXmlElement* element) {
+            hook(static_cast<T&>(o), context, element);
+        });
         return *this;
     }
     // Marks the last property as required, or as the element's content.

@@ -49,6 +49,14 @@ OMB_DESCRIBE_ENUM(OmbRenderer, "Renderer",
                    {"DirectX", 5},
                    {"DirectXSoftware", 6}})
 
+// How copyDrawable puts another picture over this one (premultiplied
+// colours): Blend draws it over; Replace takes its pixels as they are;
+// Modulate multiplies this picture by it (over white, so that where it is
+// transparent nothing changes: hill shading); Decal draws it over but keeps
+// this picture's alpha.
+enum class OmbBlendOperation : int { Blend = 0, Replace = 1, Modulate = 2, Decal = 3 };
+OMB_DESCRIBE_ENUM(OmbBlendOperation, "BlendOperation", {{"Blend", 0}, {"Replace", 1}, {"Modulate", 2}, {"Decal", 3}})
+
 // Counts of what a drawable drew since statistics were switched on.
 struct OmbDrawableStatistics {
     std::uint64_t frames = 0;
@@ -120,8 +128,9 @@ public:
     // Moves the pixels of a rectangle by (dx, dy); what is uncovered keeps
     // its old pixels.
     void copyArea(int x, int y, int width, int height, int dx, int dy);
-    // Draws another drawable's picture at (0, 0).
-    void copyDrawable(const OmbDrawable& other);
+    // Puts another drawable's picture with its top left at pixel (x, y).
+    void copyDrawable(const OmbDrawable& other, OmbBlendOperation operation = OmbBlendOperation::Blend, int x = 0,
+                      int y = 0);
     // A copy of the picture, premultiplied.
     OmbImage getRaster() const;
 

@@ -83,6 +83,11 @@ protected:
     void doCreatePresentation2(const UpdateInfo& info, std::vector<OmbRef<OmbSGNode2>>& nodes) override;
     void doUpdateCompleted() override;
 
+    // The update as this layer's chain sees it; the same by default.
+    virtual void adjust(UpdateInfo&) const {}
+    // A node as the update's visitor takes it; the node itself by default.
+    virtual OmbRef<OmbSGNode2> toView(const OmbRef<OmbSGNode2>& node, const UpdateInfo&) const { return node; }
+
     // Each feature's presentation, for a sink.
     using Sink = std::function<void(const OmbFeature& feature, std::vector<OmbRef<OmbSGNode2>>& nodes)>;
     // Reads the chain for the info's area (or the given one) and hands
