@@ -1,6 +1,8 @@
 #include <oecore/data/dataset.h>
 #include <oecore/ops/layerinfo.h>
 
+#include <cmath>
+
 namespace {
 
 // Data sets read the update's cache generation through this.
@@ -61,6 +63,11 @@ OmbLayerInfo::OmbLayerInfo(const OmbLayerInfo& other)
       budget_(other.budget_) {}
 
 OmbLayerInfo::~OmbLayerInfo() = default;
+
+double OmbLayerInfo::snappedScale(double nominal) {
+    const double whole = std::round(nominal);
+    return whole > 0.5 && std::abs(nominal / whole - 1) < 1e-11 ? whole * 1.00000000001 : nominal;
+}
 
 void OmbLayerInfo::updateAttributes(const OmbRef<OmbAttributeSet>& attributes) {
     updateAttributes_ = attributes ? attributes : OmbRef<OmbAttributeSet>(new OmbAttributeSet);

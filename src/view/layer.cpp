@@ -1,3 +1,4 @@
+#include <oecore/core/exception.h>
 #include <oecore/view/layer.h>
 
 #include <algorithm>
@@ -24,6 +25,9 @@ OMB_DESCRIBE_CLASS(OmbLayer) {
         "MinScale", [](const L& l) { return l.minScale(); }, [](L& l, double s) { l.minScale(s); }, 0.0);
     d.property<double>(
         "Opacity", [](const L& l) { return l.opacity(); }, [](L& l, double o) { l.opacity(o); }, 1.0);
+    d.object<OmbAttributeSet>(
+        "UserProperties", [](const L& l) { return l.userProperties()->size() ? l.userProperties() : nullptr; },
+        [](L& l, const OmbRef<OmbAttributeSet>& p) { l.userProperties(p); });
     d.property<bool>(
         "Selectable", [](const L& l) { return l.selectable(); }, [](L& l, bool on) { l.selectable(on); }, false);
 }
@@ -37,7 +41,9 @@ std::uint32_t nextLayerId() {
 
 }  // namespace
 
-OmbLayer::OmbLayer() : layerAttributes_(new OmbAttributeSet), iid_(nextLayerId()) {}
+OmbLayer::OmbLayer() : layerAttributes_(new OmbAttributeSet), iid_(nextLayerId()) {
+    userProperties(OmbRef<OmbAttributeSet>());
+}
 
 OmbLayer::OmbLayer(const OmbLayer& other)
     : OmbResourceObject(other),
@@ -49,9 +55,20 @@ OmbLayer::OmbLayer(const OmbLayer& other)
       opacity_(other.opacity()),
       condition_(other.condition_),
       layerAttributes_(other.layerAttributes_->clone()),
-      iid_(nextLayerId()) {}
+      iid_(nextLayerId()) {
+    userProperties(OmbRef<OmbAttributeSet>(other.userProperties_->clone()));
+}
 
-OmbLayer::~OmbLayer() = default;
+OmbLayer::~OmbLayer() { userProperties_->releaseOwnership(); }
+
+void OmbLayer::userProperties(const OmbRef<OmbAttributeSet>& properties) {
+    OmbRef<OmbAttributeSet> taken = properties ? properties : OmbRef<OmbAttributeSet>(new OmbAttributeSet);
+    if (taken == userProperties_) return;
+    if (!taken->takeOwnership(OmbAttributeSet::LayerOwner))
+        OMB_THROW(SharingViolation, OmbString::literal("AttributeSet"));
+    if (userProperties_) userProperties_->releaseOwnership();
+    userProperties_ = taken;
+}
 
 OmbRef<OmbLayer> OmbLayer::cloneWithMap(OmbOperatorMap* map) const {
     const OmbOperatorMap::Scope scope(map);

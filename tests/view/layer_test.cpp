@@ -86,7 +86,9 @@ TEST_F(Layers, ScaleRangesConditionsAndQuickUpdates) {
     layer->minScale(10000);
     layer->maxScale(50000);
     // The view snaps a scale of exactly 1:50 000 just above it.
-    const double snapped50000 = 50000 * 1.00000000001, snapped10000 = 10000 * 1.00000000001;
+    const double snapped50000 = OmbLayerInfo::snappedScale(50000), snapped10000 = OmbLayerInfo::snappedScale(10000);
+    EXPECT_GT(snapped50000, 50000);
+    EXPECT_EQ(OmbLayerInfo::snappedScale(12345.6), 12345.6);
     EXPECT_FALSE(layer->isActive(snapped50000, false));
     EXPECT_TRUE(layer->isActive(snapped10000, false));
     EXPECT_TRUE(layer->isActive(5000, 20000, false)) << "a range reaching into the layer's";
@@ -169,6 +171,8 @@ TEST_F(Layers, MovingLayersWithinASetAndOwnership) {
     EXPECT_EQ(set->layers()->get(2), b);
 
     EXPECT_TRUE(a->isOwned());
+    EXPECT_NE(errorOf([&] { b->userProperties(a->userProperties()); }).find("AttributeSet"), std::string::npos)
+        << "user properties belong to one layer";
     EXPECT_NE(errorOf([&] { OmbLayerSet other({a}); }).find("Layer"), std::string::npos)
         << "a layer belongs to one set";
     EXPECT_NE(errorOf([&] { layerOf(a->input(), "E"); }).find("input"), std::string::npos) << "a chain feeds one layer";
@@ -224,6 +228,7 @@ TEST_F(Layers, LayersFromAConfiguration) {
         OmbConfiguration::fromString(OmbString(R"(<Configuration Namespace="M">
   <MemoryDataSet Name="Data"/>
   <LayerSet Name="Chart" Public="true" Opacity="0.8" Selectable="true">
+    <LayerSet.UserProperties><AttributeSet><Attribute Key="owner"><Attribute.Value><AttributeValue Value="Harbour office" Type="String"/></Attribute.Value></Attribute></AttributeSet></LayerSet.UserProperties>
     <LayerSet.Layers>
       <OrdinaryLayer Name="Depths" MinScale="1000" MaxScale="50000" CacheMode="Static" PixelMarginLeft="4"
                      GeographicMargin="100" EnabledDuringQuickUpdates="false">
@@ -237,6 +242,9 @@ TEST_F(Layers, LayersFromAConfiguration) {
     ASSERT_TRUE(chart);
     EXPECT_DOUBLE_EQ(chart->opacity(), 0.8);
     EXPECT_TRUE(chart->selectable());
+    OmbString owner;
+    EXPECT_TRUE(chart->userProperties()->get(OmbAtoms::atom(OmbString("owner")), owner));
+    EXPECT_EQ(owner, OmbString("Harbour office"));
     ASSERT_EQ(chart->layers()->size(), 2u);
     const auto depths = omb_dynamic_cast<OmbOrdinaryLayer>(chart->layers()->get(0));
     ASSERT_TRUE(depths);

@@ -91,6 +91,12 @@ public:
     // raster instead of reading their input.
     bool diagnostic = false;
 
+    // The scale a view puts in viewScale and dataScale for its nominal
+    // scale: a whole scale (to 1e-11) is taken just above itself, so that
+    // at exactly 1:50 000 a layer with MaxScale 50000 is off and one with
+    // MinScale 50000 on.
+    static double snappedScale(double nominal);
+
     // The view's update attributes plus the layers' own; never null.
     const OmbRef<OmbAttributeSet>& updateAttributes() const noexcept { return updateAttributes_; }
     void updateAttributes(const OmbRef<OmbAttributeSet>& attributes);

@@ -97,6 +97,11 @@ public:
     void opacity(double value);
     const OmbRef<OmbCondition>& condition() const noexcept { return condition_; }
     void condition(const OmbRef<OmbCondition>& condition) { condition_ = condition; }
+    // The application's own values for the layer; never null. The layer
+    // owns the set: OmbXSharingViolation ("AttributeSet") for a set that
+    // another owner has.
+    const OmbRef<OmbAttributeSet>& userProperties() const noexcept { return userProperties_; }
+    void userProperties(const OmbRef<OmbAttributeSet>& properties);
     // Merged into the update attributes while this layer works; never null.
     const OmbRef<OmbAttributeSet>& layerAttributes() const noexcept { return layerAttributes_; }
     void layerAttributes(const OmbRef<OmbAttributeSet>& attributes);
@@ -153,6 +158,7 @@ private:
     double maxScale_ = std::numeric_limits<double>::max();
     std::atomic<double> opacity_{1.0};
     OmbRef<OmbCondition> condition_;
+    OmbRef<OmbAttributeSet> userProperties_;
     OmbRef<OmbAttributeSet> layerAttributes_;
     bool conditionMet_ = true;
     bool active_ = false;
