@@ -24,9 +24,10 @@ OmbRef<OmbSGNode2> OmbCompositeLineVis::createPresentation2(const OmbFeature* fe
         alongLine.addPresentationObjectInfo = false;
         OmbRef<OmbSGBranchNode2> branch(new OmbSGBranchNode2);
         for (const OmbRef<OmbLineGeometry>& line : OmbLineVis::strokedLines(*feature, params)) {
-            const OmbFeature piece(OmbRef<OmbGeometry>(new OmbLineGeometry(*line)), feature->crs(),
-                                   OmbRef<OmbAttributeSet>(feature->attributes()->clone()), feature->id());
-            branch->addChild(OmbVisSet::createPresentation2(&piece, alongLine));
+            const OmbRef<OmbFeature> piece(
+                new OmbFeature(OmbRef<OmbGeometry>(new OmbLineGeometry(*line)), feature->crs(),
+                               OmbRef<OmbAttributeSet>(feature->attributes()->clone()), feature->id()));
+            branch->addChild(OmbVisSet::createPresentation2(piece.get(), alongLine));
         }
         node = branch;
     }

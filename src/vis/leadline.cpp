@@ -74,8 +74,12 @@ OmbRef<OmbSGNode2> OmbLeadLineSettings::createPresentation2(const OmbFeature& fe
         return OmbRef<OmbSGNode2>(
             new OmbSGLeafNode2(OmbRef<OmbSGGeometry2>(new OmbSGLine2(line, false)), std::move(state)));
     }
-    // The feature's attributes may drive the line's colour and width.
-    const OmbFeature lineFeature(OmbRef<OmbGeometry>(new OmbLineGeometry(line)), feature.crs(),
-                                 OmbRef<OmbAttributeSet>(feature.attributes()->clone()), feature.id());
-    return visualizer->createPresentation2(&lineFeature, params);
+    // The feature's attributes may drive the line's colour and width; the
+    // line is no presentation of the feature of its own.
+    const OmbRef<OmbFeature> lineFeature(new OmbFeature(OmbRef<OmbGeometry>(new OmbLineGeometry(line)), feature.crs(),
+                                                        OmbRef<OmbAttributeSet>(feature.attributes()->clone()),
+                                                        feature.id()));
+    OmbCreatePresParams lineParams = params;
+    lineParams.addPresentationObjectInfo = false;
+    return visualizer->createPresentation2(lineFeature.get(), lineParams);
 }

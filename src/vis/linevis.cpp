@@ -131,10 +131,11 @@ std::vector<OmbRef<OmbLineGeometry>> OmbLineVis::strokedLines(const OmbFeature& 
         for (std::size_t i = 0; i < unclipped->ringCount(); ++i) {
             OmbRef<OmbLineGeometry> ring(new OmbLineGeometry(unclipped->points(i)));
             ring->closed(true);
-            const OmbFeature ringFeature(OmbRef<OmbGeometry>(ring), feature.crs(), feature.id());
+            const OmbRef<OmbFeature> ringFeature(
+                new OmbFeature(OmbRef<OmbGeometry>(ring), feature.crs(), feature.id()));
             bool clipped = false;
             std::vector<OmbRef<OmbFeature>> pieces;
-            ringFeature.clipByRect(params.updateArea, clipped, pieces, false);
+            ringFeature->clipByRect(params.updateArea, clipped, pieces, false);
             for (const OmbRef<OmbFeature>& piece : pieces)
                 if (auto* l = dynamic_cast<OmbLineGeometry*>(piece->geometry().get()))
                     lines.push_back(OmbRef<OmbLineGeometry>(l));
