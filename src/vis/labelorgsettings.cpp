@@ -1,4 +1,5 @@
 #include <oecore/vis/labelorgsettings.h>
+#include <oecore/vis/visualizer.h>
 
 #include <algorithm>
 #include <limits>
@@ -10,15 +11,6 @@ namespace {
 
 template <class T>
 using Var = OmbRef<OmbAttributeVariable<T>>;
-
-template <class T>
-bool resolve(const Var<T>& variable, const OmbReadOnlyAttributes& attributes, const T& fallback, T& out) {
-    if (!variable) {
-        out = fallback;
-        return true;
-    }
-    return variable->eval(attributes, out);
-}
 
 constexpr std::int64_t modeAFrom = 1'000'000;
 constexpr std::int64_t modeBFrom = 2'000'000;
@@ -53,16 +45,18 @@ OMB_DESCRIBE_CLASS(OmbLabelOrganizingSettings) {
 }
 
 bool OmbLabelOrganizingSettings::value(const OmbReadOnlyAttributes& attributes, OmbLabelOrganizeParams& params) const {
+    const auto resolve = [&attributes](const auto& variable, const auto& fallback, auto& out) {
+        return OmbVisualizer::resolve(variable, attributes, fallback, out);
+    };
     std::int64_t c = 0;
     OmbString duplicate;
     double curvature = 0, rank = 0;
-    if (!resolve(count, attributes, std::int64_t(4), c) ||
-        !resolve(duplicateAttribute, attributes, OmbString(), duplicate) || !resolve(dx, attributes, 10.0, params.dx) ||
-        !resolve(dy, attributes, 10.0, params.dy) || !resolve(maximumTextCurvature, attributes, 0.0, curvature) ||
-        !resolve(priority, attributes, 0.0, rank) ||
-        !resolve(removeConflicts, attributes, true, params.removeConflicts) ||
-        !resolve(removeDuplicates, attributes, true, params.removeDuplicates) ||
-        !resolve(removeOffScreen, attributes, false, params.removeOffScreen))
+    if (!resolve(count, std::int64_t(4), c) || !resolve(duplicateAttribute, OmbString(), duplicate) ||
+        !resolve(dx, 10.0, params.dx) || !resolve(dy, 10.0, params.dy) ||
+        !resolve(maximumTextCurvature, 0.0, curvature) || !resolve(priority, 0.0, rank) ||
+        !resolve(removeConflicts, true, params.removeConflicts) ||
+        !resolve(removeDuplicates, true, params.removeDuplicates) ||
+        !resolve(removeOffScreen, false, params.removeOffScreen))
         return false;
     params.duplicateAttribute = duplicate.empty() ? 0 : OmbAtoms::atom(duplicate);
     params.maximumTextCurvature = std::max(0.0, curvature);

@@ -84,10 +84,6 @@ public:
     bool colorIsDefault() const noexcept { return !color_; }
     virtual OmbColor defaultColor() const = 0;
 
-protected:
-    OmbVisualizer() = default;
-    OmbVisualizer(const OmbVisualizer& other) = default;
-
     // The variable's value for the attributes, or fallback when the
     // variable was not given; false when a given variable has no value.
     template <class T>
@@ -99,6 +95,11 @@ protected:
         }
         return variable->eval(attributes, out);
     }
+
+protected:
+    OmbVisualizer() = default;
+    OmbVisualizer(const OmbVisualizer& other) = default;
+
     // Marks the node as this visualizer's presentation of the feature.
     void attachPresInfo(OmbSGNode2& node, const OmbFeature* feature, const OmbCreatePresParams& params) const;
 
