@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 
 OMB_DEFINE_ENGINE_CLASS(OmbLoadableLayer, OmbLayerSet, "LoadableLayer", 0)
 OMB_DEFINE_DESCRIBED_MEMBERS(OmbLoadableLayer)
@@ -82,7 +83,20 @@ void OmbLoadLayerSet::load(const std::string& base, const std::function<void(con
                            const OmbRef<OmbConfigurationParameters>& params) {
     if (!path.empty() && !fs::is_directory(resolved(path, base)))
         report(OmbString("Layer folder '") + OmbString(resolved(path, base).string()) + OmbString("' not found"));
+    // Layer files being read on this thread: a file that (through its own
+    // load layer sets) names itself again is refused, not read forever.
+    static thread_local std::set<std::string> reading;
     for (const std::string& file : layerFiles(base)) {
+        std::error_code error;
+        const std::string key = fs::weakly_canonical(file, error).string();
+        if (!reading.insert(key).second) {
+            report(OmbString("Layer file '") + OmbString(file) + OmbString("' not loaded: it is being read already"));
+            continue;
+        }
+        struct Done {
+            const std::string& key;
+            ~Done() { reading.erase(key); }
+        } done{key};
         try {
             // Read as a map reads it, within the loading of the map itself.
             const OmbRef<OmbConfiguration> loaded =

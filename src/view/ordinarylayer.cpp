@@ -260,7 +260,8 @@ void OmbOrdinaryLayer::updateStatic(const UpdateInfo& info) {
 
 void OmbOrdinaryLayer::updateDynamic(const UpdateInfo& info) {
     const Frame now = frameOf(info, info.layerInfo->area);
-    if (!cache_ || !cache_->frame.fits(now, false) || cache_->features.size() > dynamicCacheLimit) {
+    if (!cache_ || !cache_->frame.fits(now, false) || cache_->features.size() > dynamicCacheLimit ||
+        cache_->covered.size() > dynamicCacheLimit / 1000) {
         cache_ = std::make_unique<DynamicCache>();
         cache_->frame = now;
     }

@@ -164,17 +164,22 @@ double OmbLineCandidateGenerator::turnBetween(const OmbPointArray& pixels, doubl
     return turn * 180 / M_PI;
 }
 
+void OmbLineCandidateGenerator::reset(OmbDrawable& drawable) {
+    OmbLazyCandidateGenerator::reset(drawable);
+    pixels_ = line_;
+    drawable.transform2().apply(pixels_);
+    pixelLength_ = lengthOf(pixels_);
+    textWidth_ = drawable.textBounds(text_, state_.font).width();
+}
+
 bool OmbLineCandidateGenerator::make(std::size_t index, OmbCandidateInfo& out) {
-    OmbPointArray pixels = line_;
-    drawable().transform2().apply(pixels);
-    const double length = lengthOf(pixels);
-    const double width = drawable().textBounds(text_, state_.font).width();
-    if (!std::isfinite(width)) return false;
+    const double length = pixelLength_, width = textWidth_;
+    if (!std::isfinite(width) || !(length > 0)) return false;
     // 0, then +1, -1, +2, -2 ... steps of dx along the line.
     const double step = dx_ * double((index + 1) / 2) * (index % 2 ? 1 : -1);
     const double offset = offset_ + step;
     if (index > 0 && (offset < 0 || offset + width > length)) return false;
-    if (maximumCurvature_ > 0 && turnBetween(pixels, offset, offset + width) > maximumCurvature_) return false;
+    if (maximumCurvature_ > 0 && turnBetween(pixels_, offset, offset + width) > maximumCurvature_) return false;
     out.position = along(line_, lengthOf(line_) * std::clamp((offset + width / 2) / length, 0.0, 1.0));
     out.hotSpot = drawable().transform2().apply(out.position.point);
     out.node = index == 0 ? own_ : textAlong(text_, state_, line_, offset);

@@ -2,6 +2,7 @@
 #include <oecore/vis/visualizer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 OMB_DEFINE_ENGINE_CLASS(OmbLabelOrganizingSettings, OmbEngineObject, "LabelOrganizingSettings", 0)
@@ -58,6 +59,8 @@ bool OmbLabelOrganizingSettings::value(const OmbReadOnlyAttributes& attributes, 
         !resolve(removeDuplicates, true, params.removeDuplicates) ||
         !resolve(removeOffScreen, false, params.removeOffScreen))
         return false;
+    // Displacements and ranks that are no numbers would place nothing.
+    if (!std::isfinite(params.dx) || !std::isfinite(params.dy) || std::isnan(rank)) return false;
     params.duplicateAttribute = duplicate.empty() ? 0 : OmbAtoms::atom(duplicate);
     params.maximumTextCurvature = std::max(0.0, curvature);
     params.modeB = c >= modeBFrom;

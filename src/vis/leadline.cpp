@@ -51,11 +51,13 @@ bool OmbLeadLineSettings::ends(const OmbPoint& from, const OmbRect& label, const
                                  OmbPoint(label.xmin, label.ymax), OmbPoint(label.xmax, label.ymax)});
             break;
     }
+    // Margins below zero (or no number) count as none.
+    const double before = std::max(0.0, startMargin), after = std::max(0.0, endMargin);
     const double length = distance(from, end);
-    if (!std::isfinite(length) || length <= startMargin + endMargin) return false;
+    if (!std::isfinite(length) || length <= before + after) return false;
     const OmbPoint unit((end.x - from.x) / length, (end.y - from.y) / length);
-    start = OmbPoint(from.x + unit.x * startMargin, from.y + unit.y * startMargin);
-    end = OmbPoint(end.x - unit.x * endMargin, end.y - unit.y * endMargin);
+    start = OmbPoint(from.x + unit.x * before, from.y + unit.y * before);
+    end = OmbPoint(end.x - unit.x * after, end.y - unit.y * after);
     return true;
 }
 

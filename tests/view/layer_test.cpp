@@ -328,6 +328,9 @@ TEST_F(Layers, LayerFilesThatAreMissingOrBrokenAreSaidAndLeftOut) {
   </LoadableLayer>
 </Configuration>)");
     dir.write("layers/broken.px", "<Configuration Namespace='Chart2'><LoadableLayer Name='Chart2'");
+    dir.write("layers/self.px", R"(<Configuration Namespace="Self">
+  <LoadLayerSet Name="Again" Public="true" FileName="self.px"/>
+</Configuration>)");
     const std::string map = dir.write("map.px", R"(<Configuration Namespace="Map">
   <LayerSet Name="All" Public="true">
     <LayerSet.Layers>
@@ -345,8 +348,10 @@ TEST_F(Layers, LayerFilesThatAreMissingOrBrokenAreSaidAndLeftOut) {
     ASSERT_EQ(all->layers()->size(), 4u) << "the map is whole";
     const auto charts = omb_dynamic_cast<OmbLoadLayerSet>(all->layers()->get(1));
     ASSERT_TRUE(charts);
-    ASSERT_EQ(charts->layers()->size(), 1u) << "the good file's layer";
+    ASSERT_EQ(charts->layers()->size(), 2u) << "the good file's layer, and the one that names itself";
     EXPECT_EQ(charts->layers()->get(0)->name(), OmbString("Chart1"));
+    EXPECT_TRUE(
+        log.said("Again: Layer file '" + (dir / "layers/self.px").string() + "' not loaded: it is being read already"));
     EXPECT_TRUE(log.said("Charts: Layer file '" + (dir / "layers/broken.px").string() + "' not loaded"));
     EXPECT_TRUE(log.said("Extra: Layer file '" + (dir / "missing.px").string() + "' not loaded"));
     EXPECT_TRUE(log.said("Row 6, Column 7")) << "where the set stands in the map";

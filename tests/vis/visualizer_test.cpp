@@ -108,6 +108,20 @@ protected:
         p.viewArea = p.updateArea = OmbRect(0, 0, 1000, 1000);
         return p;
     }
+    // Draws a feature that reaches past the view as a layer would: clipped
+    // to the view, with the feature before clipping at hand.
+    void drawClipped(const char* name, const OmbRef<OmbFeature>& whole) const {
+        bool clipped = false;
+        std::vector<OmbRef<OmbFeature>> parts;
+        whole->clipByRect(OmbRect(0, 0, 1000, 1000), clipped, parts, false);
+        ASSERT_TRUE(clipped);
+        OmbCreatePresParams p = params();
+        p.unclippedFeature = whole;
+        const OmbRef<OmbSGNode2> node = visualizer(name)->createPresentation2(parts.front().get(), p);
+        ASSERT_TRUE(node);
+        OmbDrawVisitor2 draw(*drawable);
+        node->accept(draw);
+    }
 
     OmbRef<OmbConfiguration> config;
     OmbRef<OmbBitmapDrawable> drawable;
@@ -139,18 +153,8 @@ TEST_F(Visualizers, LinesPolygonsAndSetsDrawTheirFeatures) {
 }
 
 TEST_F(Visualizers, OutlinesFollowOnlyTheRealRingsOfAClippedPolygon) {
-    // A polygon reaching past the view's right edge, clipped to the view.
-    const OmbRef<OmbFeature> whole = square(600, 200, 800);
-    bool clipped = false;
-    std::vector<OmbRef<OmbFeature>> parts;
-    whole->clipByRect(OmbRect(0, 0, 1000, 1000), clipped, parts, false);
-    ASSERT_TRUE(clipped);
-    OmbCreatePresParams p = params();
-    p.unclippedFeature = whole;
-    const OmbRef<OmbSGNode2> outline = visualizer("Coast")->createPresentation2(parts.front().get(), p);
-    ASSERT_TRUE(outline);
-    OmbDrawVisitor2 draw(*drawable);
-    outline->accept(draw);
+    // A polygon reaching past the view's right edge.
+    drawClipped("Coast", square(600, 200, 800));
     EXPECT_EQ(at(120, 100), OmbColor(0, 0, 128)) << "the real left edge";
     EXPECT_EQ(at(199, 100), OmbColor(255, 255, 255)) << "no outline along the view's edge";
 }
@@ -420,18 +424,8 @@ TEST_F(Visualizers, APointVisualizerSetDrawsItsMembersAtEachCommonPosition) {
 TEST_F(Visualizers, CompositeLinesFollowOnlyRealRings) {
     visualizer("Boundary")
         ->draw(*feature(new OmbLineGeometry(points({{100, 900}, {900, 900}, {900, 600}}))), *drawable);
-    // A polygon reaching past the view's left edge, clipped to the view.
-    const OmbRef<OmbFeature> whole = square(-400, 100, 700);
-    bool clipped = false;
-    std::vector<OmbRef<OmbFeature>> parts;
-    whole->clipByRect(OmbRect(0, 0, 1000, 1000), clipped, parts, false);
-    ASSERT_TRUE(clipped);
-    OmbCreatePresParams p = params();
-    p.unclippedFeature = whole;
-    const OmbRef<OmbSGNode2> area = visualizer("Boundary")->createPresentation2(parts.front().get(), p);
-    ASSERT_TRUE(area);
-    OmbDrawVisitor2 draw(*drawable);
-    area->accept(draw);
+    // A polygon reaching past the view's left edge.
+    drawClipped("Boundary", square(-400, 100, 700));
     EXPECT_TRUE(looksLikeReference(*drawable, "composite"));
 
     const OmbColor purple(0x80, 0, 0x80);

@@ -16,8 +16,8 @@
 //            features without one); an update whose area lies within what
 //            was read draws from it, otherwise it reads the chain for the
 //            update's bounds and adds what is new. A change of scale, rotation or
-//            drawable size, or more than dynamicCacheLimit features, starts
-//            over. Not allowed under another caching layer.
+//            drawable size, more than dynamicCacheLimit features or a
+//            thousandth as many readings, starts over. Not allowed under another caching layer.
 //   Selection passes and passes restricted to ids always read the chain.
 //
 // Margins: PixelMarginLeft/Right/Up/Down (pixels) and GeographicMargin

@@ -97,6 +97,8 @@ public:
     OmbLineCandidateGenerator(const OmbString& text, const OmbSGRenderState2& state, const OmbPointArray& line,
                               double offset, const OmbLabelOrganizeParams& params, OmbCandidateInfo common);
     OmbRef<OmbSGNode2> own() const override { return own_; }
+    // Measures the line and the text on the drawable.
+    void reset(OmbDrawable& drawable) override;
 
     // Where text width pixels wide starts to sit centred on a line
     // length pixels long.
@@ -120,6 +122,10 @@ private:
     std::uint16_t count_;
     double dx_;
     double maximumCurvature_;
+    // As measured by reset.
+    OmbPointArray pixels_;
+    double pixelLength_ = 0;
+    double textWidth_ = 0;
 };
 
 // The own position only.
