@@ -148,7 +148,11 @@
 #include <oecore/view/layerset.h>
 #include <oecore/view/loadablelayer.h>
 #include <oecore/view/ordinarylayer.h>
+#include <oecore/view/progressiveupdatehandler.h>
 #include <oecore/view/screenlayer.h>
+#include <oecore/view/sunposition.h>
+#include <oecore/view/tool.h>
+#include <oecore/view/view.h>
 #include <oecore/vis/candidate.h>
 #include <oecore/vis/compositelinevis.h>
 #include <oecore/vis/font.h>

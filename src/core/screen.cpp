@@ -20,6 +20,11 @@ OmbString number(std::int64_t n) { return OmbString(std::to_string(n)); }
 
 OmbScreen OmbScreen::fromSystem() { return OmbScreen(linuxSystemDpi, linuxSystemDpi); }
 
+const OmbScreen& OmbScreen::instance() {
+    static const OmbScreen screen = fromSystem();
+    return screen;
+}
+
 OmbScreen::OmbScreen(std::int64_t systemDpiX, std::int64_t systemDpiY) : dpiX_(systemDpiX), dpiY_(systemDpiY) {
     override("OMBRAVEL_ENGINE_5_DPI_X", dpiX_);
     override("OMBRAVEL_ENGINE_5_DPI_Y", dpiY_);

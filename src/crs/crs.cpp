@@ -718,6 +718,14 @@ OmbRef<OmbCrs> OmbCrs::fromArea(const OmbPoint& lowerLeft, const OmbPoint& upper
     return OmbRef<OmbCrs>(new OmbCrs(lowerLeft, upperRight, datum));
 }
 
+OmbRef<OmbCrs> OmbCrs::worldWindowClone(double longitude, int worlds) const {
+    if (!projection_->cyclicX()) return {};
+    OmbRef<OmbCrs> clone(
+        new OmbCrs(OmbRef<OmbProjection>(new OmbWorldWindowProjection(projection_, longitude, worlds)), datum_));
+    clone->name(name() + OmbString::literal("Recentered"));
+    return clone;
+}
+
 OmbRef<OmbCrs> OmbCrs::recenteredClone(double longitude) const {
     const OmbPoint origin(longitude, projection_->centralLatitude());
     OmbRef<OmbCrs> clone(

@@ -1,5 +1,7 @@
 #include <oecore/sg/visitor2.h>
 
+#include <chrono>
+
 // --- OmbAbstractVisitor2 ------------------------------------------------------------
 
 void OmbAbstractVisitor2::descend(OmbSGBranchNode2& node, const OmbTransform2& transform) {
@@ -46,7 +48,13 @@ OmbDrawVisitor2::~OmbDrawVisitor2() { drawable_.transform2(saved_); }
 
 void OmbDrawVisitor2::visit(OmbSGLeafNode2& node) {
     drawable_.transform2(current());
+    if (!drawable_.countsStatistics()) {
+        node.geometry().draw(drawable_, node.state());
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
     node.geometry().draw(drawable_, node.state());
+    drawable_.addDrawingTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
 }
 
 void OmbDrawVisitor2::visit(OmbSGRenderPassNode2& node) {

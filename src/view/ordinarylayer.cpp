@@ -207,6 +207,7 @@ void OmbOrdinaryLayer::internalUpdate(const UpdateInfo& info, const OmbRect& are
         const OmbRef<OmbFeature>& feature = holder.geoReadOnly();
         if (!feature || (wanted && !wanted(*feature))) continue;
         presented.clear();
+        counter().addItems(1);
         present(holder, info, *request, presented);
         if (sink)
             sink(*feature, presented);

@@ -9,33 +9,9 @@
 #include "../errortext.h"
 #include "../logcapture.h"
 #include "../runtimescope.h"
+#include "squares.h"
 
 namespace {
-
-// Squares (black by default) one unit wide at the given lower-left
-// corners, in WGS 84 long/lat or another system.
-OmbRef<OmbOperator> squares(const std::vector<OmbPoint>& corners, const char* visualizerColour = "black",
-                            const OmbRef<OmbCrs>& crs = OmbCrs::wgs84LongLat()) {
-    OmbRef<OmbMemoryDataSet> set(new OmbMemoryDataSet(crs));
-    for (const OmbPoint& c : corners)
-        set->insert(OmbRef<OmbFeature>(new OmbFeature(
-            OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(c.x, c.y, c.x + 1, c.y + 1))), set->crs())));
-    OmbRef<OmbRenderOp> render(new OmbRenderOp);
-    render->input(OmbRef<OmbOperator>(new OmbReadOp(set)));
-    OmbRef<OmbPolygonVis> fill(new OmbPolygonVis);
-    OmbColor colour;
-    OmbColor::fromString(OmbString(visualizerColour), colour);
-    fill->color(OmbRef<OmbAttributeVariable<OmbColor>>(new OmbDirectAttributeVariable<OmbColor>(colour)));
-    render->visualizers()->add(fill);
-    return render;
-}
-
-OmbRef<OmbOrdinaryLayer> layerOf(const OmbRef<OmbOperator>& chain, const char* name = "Squares") {
-    OmbRef<OmbOrdinaryLayer> layer(new OmbOrdinaryLayer);
-    layer->name(OmbString(name));
-    layer->input(chain);
-    return layer;
-}
 
 class Layers : public RuntimeScope {
 protected:

@@ -1,17 +1,12 @@
 #include "drawcommand.h"
 
+#include "numbertext.h"
+
 #include <oecore/oecore.h>
 
 #include <iostream>
 
 namespace {
-
-// "WxH", each 1 to 16384; false for anything else.
-bool parseSize(const std::string& text, int& width, int& height) {
-    char x = 0, rest = 0;
-    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) == 3 && (x == 'x' || x == 'X') &&
-           width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
-}
 
 // The configuration's public object, by its full name or by its name in
 // the configuration's own namespace.
@@ -39,7 +34,7 @@ int drawFeatures(const Options& options) {
         return 2;
     }
     int width = 800, height = 600;
-    if (!options.size.empty() && !parseSize(options.size, width, height)) {
+    if (!options.size.empty() && !readSize(options.size, width, height)) {
         std::cerr << "omb: --size takes WIDTHxHEIGHT (1 to 16384 each), not '" << options.size << "'\n";
         return 2;
     }

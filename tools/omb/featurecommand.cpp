@@ -25,22 +25,6 @@ void appendPoints(std::string& out, const OmbPointArray& points) {
     out += ')';
 }
 
-// Numbers as the options give them: "a,b,..." with exactly count values.
-bool readList(const std::string& text, std::size_t count, std::vector<double>& values) {
-    values.clear();
-    std::string_view rest = text;
-    while (values.size() < count) {
-        const std::size_t comma = rest.find(',');
-        std::string_view item = rest.substr(0, comma);
-        double value;
-        if (!readNumber(item, value) || !trimmed(item).empty()) return false;
-        values.push_back(value);
-        if (comma == std::string_view::npos) break;
-        rest.remove_prefix(comma + 1);
-    }
-    return values.size() == count && rest.find(',') == std::string_view::npos;
-}
-
 // The request the options describe; false, having said why, when one does
 // not parse.
 bool buildRequest(const Options& options, OmbOperator& op, OmbLayerInfo& info) {

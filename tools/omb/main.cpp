@@ -4,6 +4,7 @@
 #include "featurecommand.h"
 #include "indexcommand.h"
 #include "mgrscommand.h"
+#include "rendercommand.h"
 
 #include <oecore/oecore.h>
 
@@ -25,6 +26,13 @@ void printHelp(std::ostream& out) {
     out << "Usage: omb [options] <command>\n"
            "\n"
            "Commands:\n"
+           "  render FILE.px [-o OUT.png|OUT.jpg|OUT.tif] [--view NAME] [--size WxH]\n"
+           "         [--area XMIN,YMIN,XMAX,YMAX] [--center X,Y --scale S] [--crs CRS] [--stats]\n"
+           "                         draw the map of a configuration (or .mpx package) through its first\n"
+           "                         public view (or NAME) into a picture (1024x768 by default; a\n"
+           "                         georeferenced GeoTIFF for .tif); --area and --center are in the\n"
+           "                         view's system, after --crs; --stats prints the time per stage and\n"
+           "                         the features of each layer\n"
            "  info                   print the library version and the registered engine classes\n"
            "  info FILE.px           load a configuration and list its public objects\n"
            "  info FILE.rsi          a dataset index file's header, counts and tree height\n"
@@ -132,10 +140,13 @@ const std::map<std::string, std::string Options::*> valueOptions = {{"--log-file
                                                                     {"--out", &Options::out},
                                                                     {"-o", &Options::out},
                                                                     {"--features", &Options::features},
-                                                                    {"--size", &Options::size}};
+                                                                    {"--size", &Options::size},
+                                                                    {"--view", &Options::view},
+                                                                    {"--center", &Options::center}};
 const std::map<std::string, bool Options::*> flagOptions = {
     {"--lenient", &Options::lenient}, {"--spaces", &Options::spaces},  {"--parse", &Options::parseReferences},
-    {"--columns", &Options::columns}, {"-r", &Options::latitudeFirst}, {"--wkt", &Options::wkt}};
+    {"--columns", &Options::columns}, {"-r", &Options::latitudeFirst}, {"--wkt", &Options::wkt},
+    {"--stats", &Options::stats}};
 
 // Returns false, having said why, when the arguments do not parse.
 bool parse(int argc, char** argv, Options& options) {
@@ -389,6 +400,7 @@ int run(const Options& options) {
     if (options.command == "features") return printFeatures(options);
     if (options.command == "index") return buildIndex(options);
     if (options.command == "draw") return drawFeatures(options);
+    if (options.command == "render") return renderMap(options);
     if (options.command == "info" && options.files.empty()) {
         std::cout << "OECore " << OmbRuntime::version() << "\n";
         printClasses(std::cout);
@@ -420,7 +432,7 @@ int run(const Options& options) {
 std::string errorText(const Options& options, const OmbException& e) {
     const bool readsFile = options.command == "info" || options.command == "resave" || options.command == "datum" ||
                            options.command == "project" || options.command == "unproject" ||
-                           options.command == "features" || options.command == "draw";
+                           options.command == "features" || options.command == "draw" || options.command == "render";
     if (!readsFile || options.files.empty()) return std::string(e.asString().view());
     const std::string& given = options.files[0];
     const OmbSourcePosition* at = e.sourcePosition();

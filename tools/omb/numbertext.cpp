@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 namespace {
@@ -94,4 +95,25 @@ void appendPoint(std::string& out, const OmbPoint& p, const NumberFormat& xy, co
     appendNumber(out, p.y, xy);
     out += ' ';
     appendNumber(out, p.z, z);
+}
+
+bool readList(const std::string& text, std::size_t count, std::vector<double>& values) {
+    values.clear();
+    std::string_view rest = text;
+    while (values.size() < count) {
+        const std::size_t comma = rest.find(',');
+        std::string_view item = rest.substr(0, comma);
+        double value;
+        if (!readNumber(item, value) || !trimmed(item).empty()) return false;
+        values.push_back(value);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    return values.size() == count && rest.find(',') == std::string_view::npos;
+}
+
+bool readSize(const std::string& text, int& width, int& height) {
+    char x = 0, rest = 0;
+    return std::sscanf(text.c_str(), "%d%c%d%c", &width, &x, &height, &rest) == 3 && (x == 'x' || x == 'X') &&
+           width >= 1 && height >= 1 && width <= 16384 && height <= 16384;
 }

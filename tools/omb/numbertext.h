@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 // How a coordinate is written: a printf-like %[width][.precision]f, e or g
 // (cs2cs's -f), or fixed decimals.
@@ -41,3 +42,8 @@ bool readCoordinates(std::string_view line, bool latitudeFirst, OmbPoint& p, std
 
 // x and y in xy format, z in z format, blank-separated.
 void appendPoint(std::string& out, const OmbPoint& p, const NumberFormat& xy, const NumberFormat& z);
+
+// Numbers as options give them: "a,b,..." with exactly count values.
+bool readList(const std::string& text, std::size_t count, std::vector<double>& values);
+// "WxH", each 1 to 16384.
+bool readSize(const std::string& text, int& width, int& height);

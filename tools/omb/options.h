@@ -32,9 +32,12 @@ struct Options {
     std::string pixelSize;
     std::string selection;
     bool wkt = false;
-    // omb draw
+    // omb draw and render
     std::string features;
     std::string size;
+    std::string view;
+    std::string center;
+    bool stats = false;
     // omb index (and draw's -o)
     std::string pattern;
     std::string name;

@@ -26,7 +26,7 @@ class OmbAttributeSet : public OmbEngineObject, public OmbAbstractCacheLeaf {
 public:
     // The key of the geometry type that a feature keeps in its set.
     static const OmbAtomConstant geoTypeKey;
-    enum OwnerType : std::uint32_t { NoOwner = 0, FeatureOwner = 1, LayerInfoOwner = 2, LayerOwner = 3 };
+    enum OwnerType : std::uint32_t { NoOwner = 0, FeatureOwner = 1, LayerInfoOwner = 2, LayerOwner = 3, ViewOwner = 4 };
 
     explicit OmbAttributeSet(std::uint32_t capacity = 8);
     // Shares the table; owner and read-only mark are not copied.

@@ -10,6 +10,8 @@ public:
     // OMBRAVEL_ENGINE_5_DPI_Y when set and non-empty. A value that is not
     // positive is logged as an error and both fall back to 96.
     static OmbScreen fromSystem();
+    // The process-wide screen, made from the system on first use.
+    static const OmbScreen& instance();
     OmbScreen(std::int64_t systemDpiX, std::int64_t systemDpiY);
 
     std::int64_t dpiX() const noexcept { return dpiX_; }

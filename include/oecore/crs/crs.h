@@ -239,6 +239,10 @@ public:
     // Moves a projected rectangle or point of a cyclic world by whole world
     // widths into the world; an easting likewise.
     void adjustRect(OmbRect& rect) const { projection_->adjustRect(rect, cached_.get()); }
+    // The world's west edge and width in x; false when it does not wrap.
+    bool cyclicWorld(double& west, double& width) const {
+        return projection_->cyclicWorldX(cached_.get(), west, width);
+    }
     void adjustPoint(OmbPoint& p) const;
     double normalizeCyclicEasting(double x) const;
     // Lines and polygons across the border of a world that wraps around in
@@ -304,6 +308,10 @@ public:
     // This system with its projection moved so that the longitude (on the
     // projected origin's parallel) projects to (0, 0); named "...Recentered".
     OmbRef<OmbCrs> recenteredClone(double longitude) const;
+    // For a world that wraps around in x: this system laid out as one world
+    // centred on the longitude's image moved by whole worlds (see
+    // OmbWorldWindowProjection); null when the world does not wrap.
+    OmbRef<OmbCrs> worldWindowClone(double longitude, int worlds) const;
 
     // --- degrees, minutes and seconds as text ----------------------------------
     // The components of a latitude or longitude: degrees, minutes (with the
@@ -429,10 +437,6 @@ private:
     // A long/lat point's y on the auxiliary Mercator plane (x keeps the
     // longitude).
     OmbPoint onMercatorPlane(const OmbPoint& lola) const;
-    // The world's west edge and width in x; false when it does not wrap.
-    bool cyclicWorld(double& west, double& width) const {
-        return projection_->cyclicWorldX(cached_.get(), west, width);
-    }
 
     OmbString authority_;
     OmbString authorityCode_;

@@ -64,6 +64,8 @@ struct OmbDrawableStatistics {
     std::uint64_t polygons = 0;
     std::uint64_t rasters = 0;
     std::uint64_t texts = 0;
+    // Time spent drawing scene-graph leaves.
+    double drawingSeconds = 0;
 };
 
 // The file formats of save and getImage.
@@ -157,6 +159,10 @@ public:
     const OmbDrawableStatistics& statistics() const noexcept { return statistics_; }
     // Switches counting on (from zero) or off.
     void statistics(bool enabled);
+    bool countsStatistics() const noexcept { return countStatistics_; }
+    void addDrawingTime(double seconds) {
+        if (countStatistics_) statistics_.drawingSeconds += seconds;
+    }
 
     const OmbColor& background() const noexcept { return background_; }
     void background(const OmbColor& color) { background_ = color; }

@@ -135,6 +135,8 @@ public:
     static OmbEventHandler<OmbLayer, OmbNoEventArgs> enabledChangedEvent;
 
 protected:
+    // Subclasses count the features they present as the counter's items.
+    OmbPerformanceCounter& counter() noexcept { return counter_; }
     virtual void doFlushCache(bool) {}
     virtual PrepareResult doPrepare(const UpdateInfo&) { return {}; }
     virtual void doUpdate(const UpdateInfo&) {}

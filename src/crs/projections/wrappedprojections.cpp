@@ -13,6 +13,8 @@ OMB_DEFINE_ENGINE_CLASS(OmbRotatedProjection, OmbWrappingProjection, "RotatedPro
 OMB_DEFINE_DESCRIBED_MEMBERS(OmbRotatedProjection)
 OMB_DEFINE_ENGINE_CLASS(OmbProjectionWithNewOrigin, OmbWrappingProjection, "ProjectionWithNewOrigin", 0)
 OMB_DEFINE_DESCRIBED_MEMBERS(OmbProjectionWithNewOrigin)
+OMB_DEFINE_ENGINE_CLASS(OmbWorldWindowProjection, OmbWrappingProjection, "WorldWindowProjection", 0)
+OMB_DEFINE_DESCRIBED_MEMBERS(OmbWorldWindowProjection)
 
 OMB_DESCRIBE_CLASS(OmbWrappingProjection) {
     d.object<OmbProjection>(
@@ -51,6 +53,10 @@ public:
 
     std::unique_ptr<OmbProjCachedNumbers> base;
     OmbWrappingProjection::Affine affine;
+    // A world window projection's window centre, the base's world and its width.
+    double windowCentre = 0;
+    double baseWest = 0;
+    double worldWidth = 0;
 };
 
 const WrappedCachedNumbers& numbers(const OmbProjCachedNumbers* cached) {
@@ -135,6 +141,15 @@ bool OmbWrappingProjection::sameBase(const OmbWrappingProjection& other) const {
     return myRuntimeClass() == other.myRuntimeClass() && base_ && other.base_ && *base_ == *other.base_;
 }
 
+OMB_DESCRIBE_CLASS(OmbWorldWindowProjection) {
+    d.property<double>(
+        "CentralLongitude", [](const OmbWorldWindowProjection& p) { return p.centralLongitude(); },
+        [](OmbWorldWindowProjection& p, double v) { p.centralLongitude(v); });
+    d.property<int>(
+        "Worlds", [](const OmbWorldWindowProjection& p) { return p.worlds(); },
+        [](OmbWorldWindowProjection& p, int v) { p.worlds(v); }, 0);
+}
+
 // --- rotated ----------------------------------------------------------------------
 
 OmbRotatedProjection::OmbRotatedProjection(const OmbRef<OmbProjection>& base, double up) : up_(up) {
@@ -175,4 +190,74 @@ OmbWrappingProjection::Affine OmbProjectionWithNewOrigin::affine(const OmbProjCa
 bool OmbProjectionWithNewOrigin::equivalent(const OmbProjection& other) const {
     const auto* n = dynamic_cast<const OmbProjectionWithNewOrigin*>(&other);
     return n && sameBase(*n) && newOrigin_ == n->newOrigin_;
+}
+
+// --- world window -----------------------------------------------------------------
+
+namespace {
+
+[[noreturn]] void notCyclic() {
+    OMB_THROW(IllegalArgument, "WorldWindowProjection: the base projection's world does not wrap around");
+}
+
+// The copy of x nearest the window's centre.
+void intoWindow(const WrappedCachedNumbers& c, OmbPoint& p) {
+    if (std::isfinite(p.x)) p.x -= std::round((p.x - c.windowCentre) / c.worldWidth) * c.worldWidth;
+}
+
+// Back into the base's own world, where its longitudes lie.
+void intoBaseWorld(const WrappedCachedNumbers& c, OmbPoint& p) {
+    if (std::isfinite(p.x)) p.x -= std::floor((p.x - c.baseWest) / c.worldWidth) * c.worldWidth;
+}
+
+}  // namespace
+
+OmbWorldWindowProjection::OmbWorldWindowProjection(const OmbRef<OmbProjection>& base, double centreLongitude,
+                                                   int worlds)
+    : OmbWrappingProjection(true), worlds_(worlds) {
+    if (!base || !base->cyclicX()) notCyclic();
+    baseProjection(base);
+    centralLongitude(centreLongitude);
+    name((base->name().empty() ? OmbString(base->myRuntimeClassName()) : base->name()) +
+         OmbString::literal("Recentered"));
+}
+
+OmbProjCachedNumbers* OmbWorldWindowProjection::init(const OmbGeodeticDatum& datum) const {
+    if (baseProjection() && !baseProjection()->cyclicX()) notCyclic();
+    std::unique_ptr<OmbProjCachedNumbers> cached(OmbWrappingProjection::init(datum));
+    auto& c = static_cast<WrappedCachedNumbers&>(*cached);
+    if (!baseProjection()->cyclicWorldX(c.base.get(), c.baseWest, c.worldWidth) || !(c.worldWidth > 0)) notCyclic();
+    OmbPoint centre(centralLongitude(), 0);
+    baseProjection()->project(centre, c.base.get());
+    c.windowCentre = centre.x + worlds_ * c.worldWidth;
+    return cached.release();
+}
+
+void OmbWorldWindowProjection::project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
+    const WrappedCachedNumbers& c = numbers(cached);
+    baseProjection()->project(points, c.base.get());
+    for (OmbPoint& p : points) intoWindow(c, p);
+}
+
+void OmbWorldWindowProjection::project(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    const WrappedCachedNumbers& c = numbers(cached);
+    baseProjection()->project(p, c.base.get());
+    intoWindow(c, p);
+}
+
+void OmbWorldWindowProjection::unproject(OmbPointArray& points, const OmbProjCachedNumbers* cached) const {
+    const WrappedCachedNumbers& c = numbers(cached);
+    for (OmbPoint& p : points) intoBaseWorld(c, p);
+    baseProjection()->unproject(points, c.base.get());
+}
+
+void OmbWorldWindowProjection::unproject(OmbPoint& p, const OmbProjCachedNumbers* cached) const {
+    const WrappedCachedNumbers& c = numbers(cached);
+    intoBaseWorld(c, p);
+    baseProjection()->unproject(p, c.base.get());
+}
+
+bool OmbWorldWindowProjection::equivalent(const OmbProjection& other) const {
+    const auto* w = dynamic_cast<const OmbWorldWindowProjection*>(&other);
+    return w && sameBase(*w) && worlds_ == w->worlds_ && centralLongitude() == w->centralLongitude();
 }

@@ -1,6 +1,6 @@
 // Projections that move another projection's output in the plane: turned
-// about the projected origin, or shifted so that a new point becomes the
-// origin.
+// about the projected origin, shifted so that a new point becomes the
+// origin, or a world that wraps around laid out about another easting.
 //
 // Immutable once read; shared between threads.
 #pragma once
@@ -39,6 +39,7 @@ public:
 
 protected:
     OmbWrappingProjection() = default;
+    explicit OmbWrappingProjection(bool cyclicX) : OmbProjection(cyclicX) {}
     OmbWrappingProjection(const OmbWrappingProjection& other);
     // The map for the base projection's constants on a datum.
     virtual Affine affine(const OmbProjCachedNumbers* baseCached) const = 0;
@@ -89,4 +90,40 @@ protected:
 
 private:
     OmbPoint newOrigin_;
+};
+
+// A base whose world wraps around in x, laid out as one world width centred
+// on a longitude: every point projects to the copy of the world nearest that
+// longitude's image, so that a map panned across the world's border (the
+// antimeridian in Mercator or long/lat) draws what lies beyond it without a
+// gap. Worlds moves the window by whole world widths, so that coordinates
+// continue those of the base past its border.
+class OmbWorldWindowProjection : public OmbWrappingProjection {
+    OMB_DECLARE_ENGINE_CLASS()
+    OMB_DESCRIBED_MEMBERS()
+
+public:
+    OmbWorldWindowProjection() : OmbWrappingProjection(true) {}
+    // OmbXIllegalArgument for a base whose world does not wrap around in x.
+    OmbWorldWindowProjection(const OmbRef<OmbProjection>& base, double centreLongitude, int worlds);
+    OmbWorldWindowProjection* clone() const override { return new OmbWorldWindowProjection(*this); }
+
+    int worlds() const noexcept { return worlds_; }
+    void worlds(int count) { worlds_ = count; }
+
+    using OmbWrappingProjection::project;
+    using OmbWrappingProjection::unproject;
+    // OmbXIllegalArgument for a base whose world does not wrap around in x.
+    OmbProjCachedNumbers* init(const OmbGeodeticDatum& datum) const override;
+    void project(OmbPointArray& points, const OmbProjCachedNumbers* cached) const override;
+    void project(OmbPoint& p, const OmbProjCachedNumbers* cached) const override;
+    void unproject(OmbPointArray& points, const OmbProjCachedNumbers* cached) const override;
+    void unproject(OmbPoint& p, const OmbProjCachedNumbers* cached) const override;
+    bool equivalent(const OmbProjection& other) const override;
+
+protected:
+    Affine affine(const OmbProjCachedNumbers*) const override { return {}; }
+
+private:
+    int worlds_ = 0;
 };
