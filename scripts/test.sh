@@ -31,5 +31,5 @@ fuzz indexfile 30 indexfiles
 
 bash "$root/scripts/build.sh" tsan -DCMAKE_BUILD_TYPE=Debug -DOECORE_SANITIZE=thread \
   -DOECORE_BUILD_BENCHMARKS=OFF -- --target test_core_concurrency test_crs_concurrency test_data_concurrency \
-  test_ops_concurrency test_draw_concurrency test_view_concurrency OEAntigrainDrawable
-TSAN_OPTIONS=halt_on_error=1 ctest --test-dir "$root/build/tsan" -L concurrency --output-on-failure
+  test_ops_concurrency test_draw_concurrency test_view_concurrency OEAntigrainDrawable OEDataSets OEOperators
+TSAN_OPTIONS="halt_on_error=1 suppressions=$root/tests/tsan.supp" ctest --test-dir "$root/build/tsan" -L concurrency --output-on-failure

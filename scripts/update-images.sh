@@ -6,7 +6,7 @@
 # difference picture in build/<flavour>/tests/image-diffs/ for review.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-bash "$root/scripts/build.sh" dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -- --target test_draw test_sg test_vis
+bash "$root/scripts/build.sh" dev -DCMAKE_BUILD_TYPE=RelWithDebInfo -- --target test_draw test_sg test_vis test_view
 cd "$root/build/dev/tests"
-for test in test_draw test_sg test_vis; do OECORE_UPDATE_IMAGES=1 "./$test" --gtest_brief=1; done
+for test in test_draw test_sg test_vis test_view; do OECORE_UPDATE_IMAGES=1 "./$test" --gtest_brief=1; done
 git -C "$root" status --short -- 'tests/*/images'

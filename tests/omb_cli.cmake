@@ -249,3 +249,35 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${px_dir}/depth.mpx --format=
 expect("features;${px_dir}/depth.mpx;Read;--area;5,1,6,2" 0 "^1:2  raster  4 points\n1 features")
 file(WRITE ${px_dir}/broken.mpx "not a zip")
 expect("info;${px_dir}/broken.mpx" 1 "Cannot open the map package \"[^\"]*broken.mpx\": it is not a zip file")
+
+# The demo map rendered: PNG, a georeferenced GeoTIFF in another system,
+# the stages, a map package, and errors that name the file and the place.
+get_filename_component(world ${DEMO}/../world.px ABSOLUTE)
+expect("render;${world};-o;${px_dir}/world.png;--size;320x240" 0 "world.png \\(320x240, 1:[0-9]+\\)")
+if(NOT EXISTS ${px_dir}/world.png)
+  message(FATAL_ERROR "omb render wrote no picture")
+endif()
+expect("render;${world};-o;${px_dir}/europe.tif;--size;200x150;--crs;epsg:3035;--area;2400000,1200000,7600000,5100000;--stats"
+       0 "europe.tif \\(200x150, 1:[0-9]+\\)\n.*read +[0-9.]+ ms\n.*draw +[0-9.]+ ms\n.*layer Cities +[1-9][0-9]* features")
+execute_process(COMMAND gdalinfo ${px_dir}/europe.tif OUTPUT_VARIABLE tif_info)
+if(NOT tif_info MATCHES "LAEA Europe" OR NOT tif_info MATCHES "Origin = \\(2400000\\.0+,5100000\\.0+\\)")
+  message(FATAL_ERROR "the GeoTIFF is not placed on the view's area:\n${tif_info}")
+endif()
+expect("render;${world};--center;1000000,6000000;--scale;2000000;-o;${px_dir}/zoom.png;--size;100x100" 0 "1:2000000\\)")
+expect("render;${world};--view;Atlas;-o;${px_dir}/x.png" 1 "has no public view 'Atlas'")
+expect("render;${world};--area;5,5,1,1" 2 "--area takes xmin,ymin,xmax,ymax")
+
+set(demo_package ${px_dir}/demo-package)
+file(MAKE_DIRECTORY ${demo_package})
+get_filename_component(demo_dir ${world} DIRECTORY)
+file(COPY ${world} ${demo_dir}/countries.gpkg ${demo_dir}/cities.gpkg ${demo_dir}/city.svg DESTINATION ${demo_package})
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${px_dir}/world.mpx --format=zip world.px countries.gpkg cities.gpkg
+                        city.svg WORKING_DIRECTORY ${demo_package})
+expect("render;${px_dir}/world.mpx;-o;${px_dir}/package.png;--size;160x120" 0 "package.png \\(160x120")
+
+file(WRITE ${px_dir}/badview.px "<Configuration Namespace='Bad'>
+  <View Name='Map' Public='true'
+        Scale='large'/>
+</Configuration>
+")
+expect("render;${px_dir}/badview.px" 1 "badview.px: Map: Failed to convert 'large' to type double\\. +Row 2, Column 3\\.")

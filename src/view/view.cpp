@@ -279,7 +279,11 @@ double OmbView::crs(const OmbRef<OmbCrs>& crs) {
 
 void OmbView::drawable(const OmbRef<OmbDrawable>& drawable) {
     drawable_ = drawable;
-    if (drawable_) drawable_->fullRedraw(!partialUpdateEnabled_);
+    if (!drawable_) return;
+    drawable_->fullRedraw(!partialUpdateEnabled_);
+    // Scales set from now on are for this drawable's size.
+    const std::lock_guard<std::recursive_mutex> guard(areaLock_);
+    area_.drawableDim(drawable_->width(), drawable_->height());
 }
 
 void OmbView::layers(const OmbRef<Layers>& layers) {

@@ -62,3 +62,43 @@ TEST_F(LayerThreads, EnabledOpacityAndFlushFromAnotherThread) {
     EXPECT_FALSE(layer->hasPendingFlush()) << "flushed by the update";
     EXPECT_NEAR(drawable->getRaster().pixel(10, 10).a, 128, 1) << "green at half opacity over a clear picture";
 }
+
+namespace {
+
+class ViewThreads : public RuntimeScope {};
+
+// The demo map's view in a picture of its own.
+OmbRef<OmbBitmapDrawable> pictureFor(OmbView& view) {
+    OmbRef<OmbBitmapDrawable> picture = OmbDrawableHandler::createBitmapDrawable(320, 240, OmbRenderer::Software);
+    picture->background(view.drawable()->background());
+    view.drawable(picture);
+    return picture;
+}
+
+}  // namespace
+
+TEST_F(ViewThreads, TwoViewsOfOneConfigurationDrawAtOnce) {
+    OmbRef<OmbConfiguration> configuration(
+        new OmbConfiguration(OmbString(OECORE_DEMO_DIR "/world.px"), OmbDataSetInitialization::Immediate));
+    const OmbRef<OmbView> world = omb_dynamic_cast<OmbView>(configuration->getPublicObject(OmbString("World.Map")));
+    ASSERT_TRUE(world);
+    // A second view of the same configuration: copies of the layers and
+    // their chains over the same data sets and visualizers.
+    const OmbRef<OmbView> europe(world->clone());
+    europe->area(OmbRect(-1500000, 4000000, 4500000, 11000000));
+    const OmbRef<OmbBitmapDrawable> worldPicture = pictureFor(*world), europePicture = pictureFor(*europe);
+
+    world->update(true);
+    europe->update(true);
+    const OmbImage worldAlone = worldPicture->getRaster(), europeAlone = europePicture->getRaster();
+
+    for (int round = 0; round < 2; ++round) {
+        worldPicture->clear();
+        europePicture->clear();
+        std::thread other([&] { europe->update(true); });
+        world->update(true);
+        other.join();
+        EXPECT_TRUE(worldPicture->getRaster().pixels == worldAlone.pixels) << "round " << round;
+        EXPECT_TRUE(europePicture->getRaster().pixels == europeAlone.pixels) << "round " << round;
+    }
+}
