@@ -19,7 +19,7 @@ packages=(
   libagg-dev libfreetype-dev libharfbuzz-dev libfontconfig-dev libpng-dev libjpeg-dev
   fonts-dejavu-core fonts-hosny-amiri fonts-wqy-microhei
   librsvg2-dev
-  libcairo2-dev
+  libcairo2-dev python3-mapnik
 )
 
 missing=()

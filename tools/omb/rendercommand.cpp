@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
-#include <set>
 
 namespace {
 
@@ -27,54 +26,17 @@ OmbRef<OmbView> findView(const OmbConfiguration& configuration, const std::strin
     return {};
 }
 
-// Every object reachable from the view, each once.
-void collect(const OmbRef<OmbEngineObject>& object, std::set<const OmbEngineObject*>& seen,
-             std::vector<OmbRef<OmbEngineObject>>& all) {
-    if (!object || !seen.insert(object.get()).second) return;
-    all.push_back(object);
-    if (const OmbRef<OmbEngineObjectVec> children = object->getMyChildObjects())
-        for (const OmbRef<OmbEngineObject>& child : *children) collect(child, seen, all);
-}
-
-struct StageTimes {
-    double read = 0, project = 0, draw = 0, total = 0;
-};
-
-// Read: the read operators' time; project: the project operators' own
-// time (without their input's); draw: the drawable's time on scene-graph
-// leaves; present: the rest of the update (visualizers and layers).
-StageTimes stageTimes(const std::vector<OmbRef<OmbEngineObject>>& objects, const OmbView& view) {
-    StageTimes t;
-    for (const OmbRef<OmbEngineObject>& object : objects) {
-        if (dynamic_cast<const OmbReadOp*>(object.get()))
-            t.read += static_cast<const OmbOperator&>(*object).performanceCounter().seconds();
-        if (const auto* project = dynamic_cast<const OmbProjectOp*>(object.get())) {
-            t.project += project->performanceCounter().seconds();
-            if (project->input()) t.project -= project->input()->performanceCounter().seconds();
-        }
-    }
-    t.draw = view.drawable()->statistics().drawingSeconds;
-    t.total = view.performanceCounter().seconds();
-    return t;
-}
-
 void printStats(const OmbView& view, double readSeconds) {
-    std::set<const OmbEngineObject*> seen;
-    std::vector<OmbRef<OmbEngineObject>> objects;
-    collect(OmbRef<OmbEngineObject>(const_cast<OmbView*>(&view)), seen, objects);
-    const StageTimes t = stageTimes(objects, view);
-    const double present = std::max(0.0, t.total - t.read - t.project - t.draw);
+    const OmbUpdateStages stages = OmbUpdateStages::of(view);
     std::printf("configuration  %9.1f ms\n", readSeconds * 1000);
-    std::printf("read           %9.1f ms\n", t.read * 1000);
-    std::printf("project        %9.1f ms\n", t.project * 1000);
-    std::printf("present        %9.1f ms\n", present * 1000);
-    std::printf("draw           %9.1f ms\n", t.draw * 1000);
-    std::printf("update         %9.1f ms\n", t.total * 1000);
-    for (const OmbRef<OmbEngineObject>& object : objects)
-        if (const auto* layer = dynamic_cast<const OmbOrdinaryLayer*>(object.get()))
-            std::printf("layer %-20s %8llu features %9.1f ms\n", std::string(layer->name()).c_str(),
-                        static_cast<unsigned long long>(layer->performanceCounter().items()),
-                        layer->performanceCounter().seconds() * 1000);
+    std::printf("read           %9.1f ms\n", stages.read * 1000);
+    std::printf("project        %9.1f ms\n", stages.project * 1000);
+    std::printf("present        %9.1f ms\n", stages.present * 1000);
+    std::printf("draw           %9.1f ms\n", stages.draw * 1000);
+    std::printf("update         %9.1f ms\n", stages.total * 1000);
+    for (const OmbUpdateStages::Layer& layer : stages.layers)
+        std::printf("layer %-20s %8llu features %9.1f ms\n", std::string(layer.name).c_str(),
+                    static_cast<unsigned long long>(layer.features), layer.seconds * 1000);
 }
 
 // Sets the area from --area, or --center with --scale; false, having said
@@ -117,7 +79,7 @@ int renderMap(const Options& options) {
         std::cerr << "omb: render takes FILE.px [-o OUT.png]; see 'omb --help'\n";
         return 2;
     }
-    int width = 1024, height = 768;
+    int width = 0, height = 0;
     if (!options.size.empty() && !readSize(options.size, width, height)) {
         std::cerr << "omb: --size takes WIDTHxHEIGHT (1 to 16384 each), not '" << options.size << "'\n";
         return 2;
@@ -133,7 +95,11 @@ int renderMap(const Options& options) {
                   << (options.view.empty() ? std::string() : " '" + options.view + "'") << "\n";
         return 1;
     }
-    // A picture of the asked size on the view's own background.
+    // A picture of the asked size (else the view's drawable's, else
+    // 1024x768) on the view's own background.
+    if (width == 0 && view->drawable() && view->drawable()->width() > 1 && view->drawable()->height() > 1)
+        width = view->drawable()->width(), height = view->drawable()->height();
+    if (width == 0) width = 1024, height = 768;
     const OmbRef<OmbBitmapDrawable> picture =
         OmbDrawableHandler::createBitmapDrawable(width, height, OmbRenderer::Software);
     if (view->drawable()) picture->background(view->drawable()->background());
