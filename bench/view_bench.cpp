@@ -57,8 +57,8 @@ public:
             close(toChild[1]);
             close(fromChild[0]);
             const std::string size[2] = {std::to_string(width), std::to_string(height)};
-            execl("/usr/bin/python3", "python3", OECORE_BENCH_DIR "/mapnik_peer.py", OECORE_DEMO_DIR,
-                  size[0].c_str(), size[1].c_str(), static_cast<char*>(nullptr));
+            execl("/usr/bin/python3", "python3", OECORE_BENCH_DIR "/mapnik_peer.py", OECORE_DEMO_DIR, size[0].c_str(),
+                  size[1].c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(toChild[0]);

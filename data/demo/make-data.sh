@@ -16,7 +16,7 @@ npm install --silent --no-audit --no-fund --prefix "$work" world-atlas@2.0.2 all
 rm -f "$here/countries.gpkg" "$here/cities.gpkg"
 topology="$work/node_modules/world-atlas/countries-50m.json"
 ogr2ogr -f GPKG "$here/countries.gpkg" "$topology" countries -where "name <> 'Antarctica'" \
-  -nln countries -nlt MULTIPOLYGON -a_srs EPSG:4326 -lco SPATIAL_INDEX=NO
+  -nln countries -nlt MULTIPOLYGON -a_srs EPSG:4326
 # Read as planar rings, Antarctica's coast comes out as a hole in a strip
 # along the pole: made valid, it is the polygon it should be, and RFC 7946
 # GeoJSON on the way turns its outer ring counter-clockwise, so that a ring
@@ -35,5 +35,5 @@ const features = cities.map((c) => ({
 }));
 process.stdout.write(JSON.stringify({ type: "FeatureCollection", features }));
 ' > cities.geojson)
-ogr2ogr -f GPKG "$here/cities.gpkg" "$work/cities.geojson" -nln cities -a_srs EPSG:4326 -lco SPATIAL_INDEX=NO
+ogr2ogr -f GPKG "$here/cities.gpkg" "$work/cities.geojson" -nln cities -a_srs EPSG:4326
 ls -l "$here"/*.gpkg

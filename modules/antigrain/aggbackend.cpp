@@ -120,7 +120,9 @@ template <class Source>
 void setUpStroke(agg::conv_stroke<Source>& stroke, const OmbPen& pen) {
     stroke.width(pen.width);
     stroke.line_cap(capOf(pen.cap));
-    stroke.line_join(joinOf(pen.join));
+    // Below two pixels a round join differs from a bevelled one by less than
+    // a tenth of a pixel, and costs an arc (and an arctangent) per vertex.
+    stroke.line_join(pen.width < 2 && pen.join == OmbLineJoin::Round ? agg::bevel_join : joinOf(pen.join));
     stroke.miter_limit(pen.miterLimit);
     // Round joins and caps take points in proportion to the width; past
     // 100,000 pixels coarser arcs keep that bounded.
@@ -293,6 +295,19 @@ void OmbAggBackend::drawImage(const OmbImage& image, const OmbTransform2& toSurf
                               double opacity) {
     State& s = *state_;
     if (!s.attached || image.empty() || !(opacity > 0) || !toSurface.isInvertible()) return;
+    const unsigned cover = unsigned(std::lround(std::min(opacity, 1.0) * 255));
+    // A picture at its own size, upright (symbols of fixed pixel size), goes
+    // onto whole pixels as it is: sharper than resampled by a fraction of a
+    // pixel, and many times faster.
+    if (toSurface.b == 0 && toSurface.c == 0 && std::abs(toSurface.a - 1) < 1e-9 && std::abs(toSurface.d - 1) < 1e-9 &&
+        std::abs(toSurface.e) < 1e9 && std::abs(toSurface.f) < 1e9) {
+        agg::rendering_buffer imageBuffer(const_cast<std::uint8_t*>(image.pixels.data()), unsigned(image.width),
+                                          unsigned(image.height), image.stride());
+        const PixelFormat imagePixels(imageBuffer);
+        s.renderer.blend_from(imagePixels, nullptr, int(std::lround(toSurface.e)), int(std::lround(toSurface.f)),
+                              agg::int8u(cover));
+        return;
+    }
     const agg::trans_affine forward(toSurface.a, toSurface.b, toSurface.c, toSurface.d, toSurface.e, toSurface.f);
     agg::trans_affine backward = forward;
     backward.invert();
@@ -322,7 +337,7 @@ void OmbAggBackend::drawImage(const OmbImage& image, const OmbTransform2& toSurf
     Source source(imagePixels);
     Interpolator interpolator(backward);
     agg::span_allocator<agg::rgba8> allocator;
-    SpanOpacity fade{unsigned(std::lround(std::min(opacity, 1.0) * 255))};
+    SpanOpacity fade{cover};
     if (filter == OmbRasterFilter::Bilinear) {
         using Spans = agg::span_image_filter_rgba_bilinear<Source, Interpolator>;
         Spans spans(source, interpolator);

@@ -28,13 +28,17 @@ OmbOgrSource connect(const OmbOgrDataSet& set) {
 
 }  // namespace
 
-OmbOgrDataSet::OmbOgrDataSet() : OmbFileDataSet(OmbCrs::wgs84LongLat()) {}
+OmbOgrDataSet::OmbOgrDataSet()
+    : OmbFileDataSet(OmbCrs::wgs84LongLat()), sources_(new OmbOgrSourcePool([this] { return connect(*this); })) {}
 
 OmbOgrDataSet::OmbOgrDataSet(const OmbOgrDataSet& other)
     : OmbFileDataSet(other),
       layerName_(other.layerName_),
       attributeFilter_(other.attributeFilter_),
-      configuredCrs_(other.configuredCrs_) {}
+      configuredCrs_(other.configuredCrs_),
+      bounds_(other.bounds_),
+      fields_(other.fields_),
+      sources_(new OmbOgrSourcePool([this] { return connect(*this); })) {}
 
 OmbOgrDataSet::~OmbOgrDataSet() = default;
 
@@ -60,7 +64,7 @@ OmbString OmbOgrDataSet::sourcePath() const {
 }
 
 void OmbOgrDataSet::doInitialize() {
-    const OmbOgrSource c = connect(*this);
+    OmbOgrSource c = sources_->take();
     if (configuredCrs_)
         crs(configuredCrs_);
     else if (const OmbRef<OmbCrs> own = Omb_crsOfLayer(*c.layer))
@@ -73,6 +77,7 @@ void OmbOgrDataSet::doInitialize() {
         const OGRFieldDefn* field = definition->GetFieldDefn(i);
         fields_.emplace_back(OmbString(field->GetNameRef()), Omb_attributeTypeOf(field->GetType()));
     }
+    sources_->giveBack(std::move(c));
 }
 
 void OmbOgrDataSet::getAttributeSchema(const OmbRef<OmbFeatureAttributeSchema>& schema, const OmbRef<OmbQuery>&) {
@@ -92,12 +97,13 @@ OmbRef<OmbQueryResult> OmbOgrDataSet::doQuery(const OmbLayerInfo*, const OmbRect
         return OmbRef<OmbQueryResult>(new OmbSimpleResult(std::move(listed)));
     }
     return OmbRef<OmbQueryResult>(
-        new OmbOgrResult(connect(*this), OmbRef<OmbRefCnt>(this), crs(), iid(), 0, rect, query));
+        new OmbOgrResult(sources_->take(), OmbRef<OmbRefCnt>(this), crs(), iid(), 0, rect, query, sources_));
 }
 
 OmbRef<OmbFeature> OmbOgrDataSet::doGetFeature(std::uint64_t goid) {
-    const OmbOgrSource c = connect(*this);
+    OmbOgrSource c = sources_->take();
     OGRFeature* found = c.layer->GetFeature(GIntBig(goid));
+    sources_->giveBack(std::move(c));
     if (!found) return {};
     std::vector<OmbRef<OmbFeature>> parts;
     try {

@@ -15,6 +15,8 @@
 
 #include <memory>
 
+class OmbOgrSourcePool;
+
 class OmbOgrDataSet : public OmbFileDataSet {
     OMB_DECLARE_ENGINE_CLASS()
     OMB_DESCRIBED_MEMBERS()
@@ -52,4 +54,7 @@ private:
     OmbRef<OmbCrs> configuredCrs_;
     OmbRect bounds_ = OmbRect::invalid();
     std::vector<std::pair<OmbString, OmbAttributeSetType>> fields_;
+    // Open sources for the queries, made for this object (never shared
+    // with a copy).
+    OmbRef<OmbOgrSourcePool> sources_;
 };

@@ -85,9 +85,33 @@ void OmbOgrResult::featuresOf(OGRFeature& source, const OmbRef<OmbCrs>& crs, con
             parts[i], crs, OmbRef<OmbAttributeSet>(i + 1 < parts.size() ? attributes->clone() : attributes.get()), id));
 }
 
+OmbOgrSource OmbOgrSourcePool::take() {
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        if (!idle_.empty()) {
+            OmbOgrSource source = std::move(idle_.back());
+            idle_.pop_back();
+            return source;
+        }
+    }
+    return open_();
+}
+
+void OmbOgrSourcePool::giveBack(OmbOgrSource source) {
+    // One per thread that reads at once is plenty.
+    constexpr std::size_t kept = 4;
+    if (!source.layer) return;
+    source.layer->SetSpatialFilter(nullptr);
+    source.layer->ResetReading();
+    const std::lock_guard<std::mutex> guard(mutex_);
+    if (idle_.size() < kept) idle_.push_back(std::move(source));
+}
+
 OmbOgrResult::OmbOgrResult(OmbOgrSource source, OmbRef<OmbRefCnt> keepAlive, OmbRef<OmbCrs> crs, std::uint64_t dsid,
-                           std::uint64_t goidBase, const OmbRect& rect, OmbRef<OmbQuery> query)
+                           std::uint64_t goidBase, const OmbRect& rect, OmbRef<OmbQuery> query,
+                           OmbRef<OmbOgrSourcePool> pool)
     : source_(std::move(source)),
+      pool_(std::move(pool)),
       keepAlive_(std::move(keepAlive)),
       crs_(std::move(crs)),
       dsid_(dsid),
@@ -97,6 +121,10 @@ OmbOgrResult::OmbOgrResult(OmbOgrSource source, OmbRef<OmbRefCnt> keepAlive, Omb
     if (!(rect_ == OmbRect::infinite()))
         source_.layer->SetSpatialFilterRect(rect.xmin, rect.ymin, rect.xmax, rect.ymax);
     source_.layer->ResetReading();
+}
+
+OmbOgrResult::~OmbOgrResult() {
+    if (pool_) pool_->giveBack(std::move(source_));
 }
 
 OmbRef<OmbFeature> OmbOgrResult::getNext() {

@@ -196,9 +196,27 @@ std::vector<OmbPointArray> OmbDrawable::toPixels(const std::vector<const OmbPoin
     for (const OmbPointArray* line : lines) {
         OmbPointArray pixels = *line;
         transform_.apply(pixels);
+        dropCrowdedPoints(pixels);
         out.push_back(std::move(pixels));
     }
     return out;
+}
+
+void OmbDrawable::dropCrowdedPoints(OmbPointArray& pixels) {
+    // A point within a quarter pixel of the one kept before it changes no
+    // pixel by more than anti-aliasing rounds away; whole coastlines drawn
+    // at a small scale lose most of their points here.
+    constexpr double nearSquared = 0.25 * 0.25;
+    const std::size_t n = pixels.size();
+    if (n < 3) return;
+    OmbPoint* points = &pixels[0];
+    std::size_t kept = 1;
+    for (std::size_t i = 1; i + 1 < n; ++i) {
+        const double dx = points[i].x - points[kept - 1].x, dy = points[i].y - points[kept - 1].y;
+        if (!(dx * dx + dy * dy < nearSquared)) points[kept++] = points[i];
+    }
+    points[kept++] = points[n - 1];
+    pixels.resize(kept);
 }
 
 void OmbDrawable::drawLine(const OmbLineGeometry& line, const OmbPen& pen) {

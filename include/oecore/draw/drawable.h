@@ -219,6 +219,9 @@ private:
     OmbPen transformed(const OmbPen& pen) const;
     OmbBrush transformed(const OmbBrush& brush) const;
     std::vector<OmbPointArray> toPixels(const std::vector<const OmbPointArray*>& lines) const;
+    // Keeps the first and last point and those at least a quarter pixel
+    // from the point kept before them.
+    static void dropCrowdedPoints(OmbPointArray& pixels);
     void drawRings(const std::vector<const OmbPointArray*>& rings, const OmbPen* pen, const OmbBrush& brush);
 
     std::uint64_t iid_;
