@@ -10,8 +10,10 @@
 #include <agg_image_accessors.h>
 #include <agg_path_storage.h>
 #include <agg_pixfmt_rgba.h>
+#include <agg_rasterizer_outline_aa.h>
 #include <agg_rasterizer_scanline_aa.h>
 #include <agg_renderer_base.h>
+#include <agg_renderer_outline_aa.h>
 #include <agg_renderer_scanline.h>
 #include <agg_rendering_buffer.h>
 #include <agg_scanline_u.h>
@@ -94,6 +96,9 @@ agg::line_join_e joinOf(OmbLineJoin join) {
     }
     return agg::round_join;
 }
+
+// Lines up to this many pixels wide are drawn as outlines (strokeThin).
+constexpr double thinLine = 1.5;
 
 // The length of one round of a dash pattern; 0 for none or for a pattern
 // that cannot be drawn (an odd count, a length not above 0).
@@ -187,6 +192,21 @@ struct OmbAggBackend::State {
     void renderSolid(const OmbColor& color) {
         agg::render_scanlines_aa_solid(rasterizer, scanline, renderer, premultiplied(color));
     }
+    // Solid anti-aliased lines drawn directly by AGG's outline renderer,
+    // several times faster than stroked into polygons and filled; at these
+    // widths joins and caps are below a pixel.
+    void strokeThin(agg::path_storage& path, const OmbPen& pen) {
+        using OutlineRenderer = agg::renderer_outline_aa<RendererBase>;
+        agg::line_profile_aa profile(pen.width, agg::gamma_none());
+        OutlineRenderer outline(renderer, profile);
+        // Its own clipping keeps the interpolator's integers in range.
+        outline.clip_box(-2, -2, buffer.width() + 2, buffer.height() + 2);
+        outline.color(premultiplied(pen.color));
+        agg::rasterizer_outline_aa<OutlineRenderer> lines(outline);
+        lines.round_cap(pen.cap == OmbLineCap::Round);
+        lines.line_join(agg::outline_round_join);
+        lines.add_path(path);
+    }
     // Glyph outlines over their halo.
     void renderText(agg::path_storage& outlines, const OmbColor& color, const OmbPen* halo) {
         rasterizer.filling_rule(agg::fill_non_zero);
@@ -252,6 +272,15 @@ void OmbAggBackend::strokePath(const std::vector<OmbPointArray>& lines, bool clo
     else if (far)
         path = clipped<agg::conv_clip_polyline<agg::path_storage>>(
             path, -reach - margin, -reach - margin, s.surface().x2 + reach + margin, s.surface().y2 + reach + margin);
+    if (pattern == 0 && pen.antiAlias && pen.width <= thinLine) {
+        // The outline renderer works in 1/256 pixels held in ints: keep
+        // its coordinates near the surface.
+        if (far)
+            path = clipped<agg::conv_clip_polyline<agg::path_storage>>(path, -margin, -margin, s.surface().x2 + margin,
+                                                                       s.surface().y2 + margin);
+        s.strokeThin(path, pen);
+        return;
+    }
     s.rasterizer.reset();
     s.rasterizer.filling_rule(agg::fill_non_zero);
     s.antiAlias(pen.antiAlias);

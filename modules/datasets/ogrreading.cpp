@@ -60,8 +60,15 @@ OmbAttributeSetType Omb_attributeTypeOf(OGRFieldType type) {
     }
 }
 
+std::vector<OmbAtom> OmbOgrResult::keysOf(const OGRFeatureDefn& fields) {
+    std::vector<OmbAtom> keys;
+    for (int i = 0; i < fields.GetFieldCount(); ++i)
+        keys.push_back(OmbAtoms::atom(OmbString(fields.GetFieldDefn(i)->GetNameRef())));
+    return keys;
+}
+
 void OmbOgrResult::featuresOf(OGRFeature& source, const OmbRef<OmbCrs>& crs, const OmbId& id,
-                              std::vector<OmbRef<OmbFeature>>& out) {
+                              std::vector<OmbRef<OmbFeature>>& out, const std::vector<OmbAtom>* keys) {
     const OGRGeometry* geometry = source.GetGeometryRef();
     if (!geometry) return;
     std::vector<std::uint8_t> wkb(std::size_t(geometry->WkbSize()));
@@ -72,7 +79,8 @@ void OmbOgrResult::featuresOf(OGRFeature& source, const OmbRef<OmbCrs>& crs, con
     for (int i = 0; i < source.GetFieldCount(); ++i) {
         if (!source.IsFieldSetAndNotNull(i)) continue;
         const OGRFieldDefn* field = source.GetFieldDefnRef(i);
-        const OmbAtom key = OmbAtoms::atom(OmbString(field->GetNameRef()));
+        const OmbAtom key = keys && std::size_t(i) < keys->size() ? (*keys)[std::size_t(i)]
+                                                                  : OmbAtoms::atom(OmbString(field->GetNameRef()));
         switch (Omb_attributeTypeOf(field->GetType())) {
             case OmbAttributeInt64: attributes->set(key, std::int64_t(source.GetFieldAsInteger64(i))); break;
             case OmbAttributeDouble: attributes->set(key, source.GetFieldAsDouble(i)); break;
@@ -138,6 +146,8 @@ OmbRef<OmbFeature> OmbOgrResult::getNext() {
         next_ = 0;
         const Feature source(source_.layer->GetNextFeature());
         if (!source) return {};
-        featuresOf(*source, crs_, OmbId(dsid_, goidBase_ + std::uint64_t(source->GetFID())), pending_);
+        // Looking up the names' atoms once per query, not once per feature.
+        if (keys_.empty()) keys_ = keysOf(*source->GetDefnRef());
+        featuresOf(*source, crs_, OmbId(dsid_, goidBase_ + std::uint64_t(source->GetFID())), pending_, &keys_);
     }
 }

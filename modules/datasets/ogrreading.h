@@ -65,9 +65,12 @@ public:
     ~OmbOgrResult() override;
     OmbRef<OmbFeature> getNext() override;
 
-    // The features of one OGR feature, appended to out.
+    // The features of one OGR feature, appended to out; keys are the
+    // attribute names of the fields when known (see keysOf).
     static void featuresOf(OGRFeature& source, const OmbRef<OmbCrs>& crs, const OmbId& id,
-                           std::vector<OmbRef<OmbFeature>>& out);
+                           std::vector<OmbRef<OmbFeature>>& out, const std::vector<OmbAtom>* keys = nullptr);
+    // The attribute names of a layer's fields, in field order.
+    static std::vector<OmbAtom> keysOf(const OGRFeatureDefn& fields);
 
 private:
     OmbOgrSource source_;
@@ -78,6 +81,7 @@ private:
     std::uint64_t goidBase_;
     OmbRect rect_;
     OmbRef<OmbQuery> query_;
+    std::vector<OmbAtom> keys_;
     std::vector<OmbRef<OmbFeature>> pending_;
     std::size_t next_ = 0;
 };

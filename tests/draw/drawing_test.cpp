@@ -100,6 +100,22 @@ TEST_F(Drawing, StrokesWithCapsJoinsMiterLimitsAndDashes) {
     EXPECT_EQ(d->getRaster().pixel(36, 100), OmbColor(0, 0, 160));
 }
 
+TEST_F(Drawing, ThinLinesFromFarOffTheSurface) {
+    // Thin solid lines take their own way to the pixels; one that starts
+    // and ends far off the surface still lies on its row, and only there.
+    const auto d = canvas(100, 40);
+    d->drawLine(points({{-90000, 10.5}, {90000, 10.5}}), false, pen(OmbColor(0, 0, 0), 1));
+    d->drawLine(points({{50.5, -5e6}, {50.5, 5e6}, {-5e6, 30.5}, {5e6, 30.5}}), false, pen(OmbColor(0, 0, 0), 1));
+    const OmbImage picture = d->getRaster();
+    for (const int x : {0, 25, 99}) {
+        EXPECT_LT(picture.pixel(x, 10).r, 40) << x;
+        EXPECT_EQ(picture.pixel(x, 12), OmbColor(255, 255, 255)) << x;
+        EXPECT_LT(picture.pixel(x, 30).r, 40) << x;
+    }
+    EXPECT_LT(picture.pixel(50, 20).r, 40);
+    EXPECT_EQ(picture.pixel(52, 20), OmbColor(255, 255, 255));
+}
+
 TEST_F(Drawing, FillsHolesUnderBothRulesPatternsAndHatches) {
     const auto d = canvas(400, 220);
     // Outline and hole run the same way: a hole only by the even-odd rule.
