@@ -25,23 +25,23 @@ OmbEventHandler<OmbView, OmbNoEventArgs> OmbView::externalUpdateNeededEvent;
 
 namespace {
 
-// "x1,y1,..." as exactly count numbers; OmbXIllegalArgument naming the
-// property otherwise.
+// "x1,y1,..." as exactly count finite numbers; OmbXIllegalArgument naming
+// the property otherwise.
 std::vector<double> numbers(const OmbString& text, std::size_t count, const char* property) {
     std::vector<double> values;
+    bool allNumbers = true;
     std::string part;
-    const std::string all = std::string(text) + ",";
-    for (const char c : all) {
+    for (const char c : std::string(text) + ",") {
         if (c != ',') {
             part += c;
             continue;
         }
         double v = 0;
-        if (!parseDouble(OmbString(part), v) || !std::isfinite(v)) values.clear(), values.resize(count + 1);
+        allNumbers = allNumbers && parseDouble(OmbString(part), v) && std::isfinite(v);
         values.push_back(v);
         part.clear();
     }
-    if (values.size() != count)
+    if (!allNumbers || values.size() != count)
         OMB_THROW(IllegalArgument, OmbString(property) + ": \"" + text + "\" is not " +
                                        OmbString(std::to_string(count)) + " numbers separated by commas");
     return values;
@@ -137,9 +137,9 @@ OMB_DESCRIBE_CLASS(OmbView) {
     d.property<double>(
         "Width", [](const V&) { return 1.0; }, [](V& v, double w) { v.readParams().width = w; }, 1.0);
     d.afterRead([](V& v) {
+        // The layers and the drawable are in place already.
         OmbViewParams params = v.readParams();
         params.name = v.name();
-        params.layers.assign(v.layers()->begin(), v.layers()->end());
         v.construct(params, v.drawable(), false);
     });
 }
@@ -200,11 +200,7 @@ void OmbView::construct(const OmbViewParams& params, const OmbRef<OmbDrawable>& 
     if (!params.layers.empty()) {
         OmbRef<Layers> taken(new Layers);
         for (const OmbRef<OmbLayer>& layer : params.layers) taken->add(layer);
-        if (taken != layers_) {
-            if (layers_) layers_->releaseOwnership();
-            layers_.reset();
-            layers(taken);
-        }
+        layers(taken);
     }
     drawable_ = drawable;
     is3d_ = is3d;

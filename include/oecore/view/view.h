@@ -4,6 +4,8 @@
 // asks every layer, bottom first, for its presentation of the area and
 // draws it, then draws the selected features again on top.
 //
+// A view draws in WGS 84 web Mercator unless given another system.
+//
 // A view never draws on its own initiative. Background work announces
 // itself through dataReadyEvent; the application then calls update.
 //
@@ -265,7 +267,8 @@ public:
 
     // Builds the view from parameters (the constructors and the reader).
     void construct(const OmbViewParams& params, const OmbRef<OmbDrawable>& drawable, bool is3d);
-    // What the reader collected; construct() applies it.
+    // What the reader collected from a View element; construct() applies
+    // it once the element is read.
     OmbViewParams& readParams() { return readParams_; }
 
     static OmbEventHandler<OmbView, OmbNoEventArgs> updatingEvent;
