@@ -182,6 +182,40 @@ TEST_F(Views, EventsOfAnUpdateInOrder) {
     EXPECT_EQ(eventLog, "ready");
 }
 
+namespace {
+
+// A tool that counts what the view tells it.
+class CountingTool : public OmbTool {
+public:
+    int areas = 0, draws = 0;
+    void onNewGeoRect(OmbView&) override { ++areas; }
+    void onCustomDraw(OmbView&, OmbDrawable& drawable) override {
+        ++draws;
+        drawable.drawLine(OmbPointArray{{0, 0}, {10, 10}}, false, OmbPen());
+    }
+};
+
+}  // namespace
+
+TEST_F(Views, ToolsAndLayerOwnership) {
+    OmbRef<OmbOrdinaryLayer> layer = layerOf(squares({{2, 2}}));
+    OmbRef<OmbView> view = viewOf({layer}, OmbRect(0, 0, 10, 10));
+    OmbRef<CountingTool> tool(new CountingTool);
+    view->tool(tool);
+    view->update(true);
+    view->update(true);
+    EXPECT_EQ(tool->areas, 1) << "told once of the new area";
+    EXPECT_EQ(tool->draws, 2);
+    EXPECT_NE(at(50, 50), white) << "the tool drew on top, in map units";
+    tool.reset();
+    view->update(true);  // a tool that is gone is not called
+
+    // A layer belongs to one view.
+    EXPECT_THROW(viewOf({layer}, OmbRect(0, 0, 10, 10)), OmbXSharingViolation);
+    view = nullptr;
+    EXPECT_NO_THROW(viewOf({layer}, OmbRect(0, 0, 10, 10))) << "free again once its view is gone";
+}
+
 TEST_F(Views, UpdateEntryPoints) {
     OmbRef<OmbMemoryDataSet> data;
     OmbRef<OmbView> view =
