@@ -11,7 +11,8 @@
 #include "../runtimescope.h"
 
 #if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's count (its header does not come with g++).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 namespace {
@@ -57,10 +58,13 @@ TEST_F(DemoMap, WorldInWebMercatorAndEuropeInEqualArea) {
 }
 
 TEST_F(DemoMap, DrawingAgainDoesNotGrowTheHeap) {
-    // The first frames fill the caches (fonts, symbols, open files).
+    // Europe: a third of the world's features, every layer, quicker under
+    // the sanitizers. The first frames fill the caches (fonts, symbols, open
+    // files).
+    view->area(OmbRect(-1500000, 4000000, 4500000, 11000000));
     for (int i = 0; i < 5; ++i) view->update(true);
     const std::size_t settled = liveHeapBytes();
     for (int i = 0; i < 95; ++i) view->update(true);
     const std::size_t after = liveHeapBytes();
-    EXPECT_LT(after, settled + 2 * 1024 * 1024) << "from " << settled << " to " << after << " bytes";
+    EXPECT_LT(after, settled + 256 * 1024) << "from " << settled << " to " << after << " bytes";
 }
