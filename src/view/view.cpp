@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <set>
 
 OMB_DEFINE_ENGINE_CLASS(OmbView, OmbResourceObject, "View", 0)
@@ -396,6 +397,8 @@ OmbTransform2 OmbView::getViewTransform() const {
     const std::lock_guard<std::recursive_mutex> guard(areaLock_);
     return area_.viewTransform();
 }
+
+double OmbView::elevation(const OmbPoint&) const { return std::numeric_limits<double>::quiet_NaN(); }
 
 OmbPoint OmbView::pixelToCrs(const OmbPoint& pixel) const { return getViewTransform().inverse().apply(pixel); }
 

@@ -107,6 +107,8 @@ TEST_F(Views, AreaModesOnResize) {
     OmbRef<OmbView> plain = viewOf({}, OmbRect(0, 0, 300, 100));
     EXPECT_EQ(plain->crsToPixel(0, 100), OmbPoint(0, 0));
     EXPECT_EQ(plain->pixelToCrs(150, 50), OmbPoint(150, 50));
+    EXPECT_EQ(plain->groundAt(OmbPoint(150, 50)), OmbPoint(150, 50));
+    EXPECT_TRUE(std::isnan(plain->elevation(OmbPoint(150, 50)))) << "a 2D view knows no heights";
     plain->rotation(90);
     const OmbPoint p = plain->crsToPixel(150, 100);
     EXPECT_NEAR(p.x, 100, 1e-9) << "north points left after a quarter turn counter-clockwise";

@@ -217,6 +217,10 @@ public:
     void sendPendingAreaChanged();
 
     // --- pixels and hit testing ------------------------------------------
+    // The point of the ground under a pixel: in 2D the pixel in Crs units.
+    virtual OmbPoint groundAt(const OmbPoint& pixel) const { return pixelToCrs(pixel); }
+    // The ground's height at a point; a 2D view knows none (NaN).
+    virtual double elevation(const OmbPoint& point) const;
     virtual OmbPoint pixelToCrs(const OmbPoint& pixel) const;
     virtual OmbPoint crsToPixel(const OmbPoint& point) const;
     OmbPoint pixelToCrs(int x, int y) const { return pixelToCrs(OmbPoint(x, y)); }
