@@ -250,6 +250,21 @@ void OmbAggBackend::attach(const OmbPixelBuffer& surface) {
     s.rasterizer.clip_box(0, 0, surface.width, surface.height);
 }
 
+void OmbAggBackend::clip(int x, int y, int width, int height) {
+    State& s = *state_;
+    if (!s.attached) return;
+    if (width <= 0 || height <= 0) {
+        s.renderer.reset_clipping(true);
+        s.rasterizer.clip_box(0, 0, s.surface().x2, s.surface().y2);
+        return;
+    }
+    // Pixels outside the rectangle are refused by the renderer; the
+    // rasterizer's box only saves the work of covering them.
+    s.renderer.clip_box(x, y, x + width - 1, y + height - 1);
+    s.rasterizer.clip_box(std::max(0, x), std::max(0, y), std::min<double>(x + width, s.surface().x2),
+                          std::min<double>(y + height, s.surface().y2));
+}
+
 void OmbAggBackend::fillRect(int x, int y, int width, int height, const OmbColor& color) {
     if (!state_->attached || width <= 0 || height <= 0) return;
     state_->renderer.copy_bar(x, y, x + width - 1, y + height - 1, premultiplied(color));

@@ -16,6 +16,7 @@ public:
 
     void attach(const OmbPixelBuffer& surface) override;
     void fillRect(int x, int y, int width, int height, const OmbColor& color) override;
+    void clip(int x, int y, int width, int height) override;
     void strokePath(const std::vector<OmbPointArray>& lines, bool closed, const OmbPen& pen) override;
     void fillPath(const std::vector<OmbPointArray>& rings, const OmbBrush& brush) override;
     void drawImage(const OmbImage& image, const OmbTransform2& imageToSurface, OmbRasterFilter filter,

@@ -153,6 +153,8 @@ void OmbDrawable::clearRect(int x, int y, int w, int h) {
     backend().fillRect(x, y, w, h, colorTransform_.apply(background_));
 }
 
+void OmbDrawable::clip(int x, int y, int w, int h) { backend().clip(x, y, w, h); }
+
 void OmbDrawable::endFrame() {
     if (countStatistics_) ++statistics_.frames;
     fireFrameCompletedEvent();

@@ -28,6 +28,25 @@ struct TryLock {
 
 bool isPositive(const OmbRect& r) { return r.width() > 0 && r.height() > 0; }
 
+// A partial update changes the pixels of its rectangle only: features that
+// reach beyond it are cut at its edge.
+class ClipScope {
+public:
+    ClipScope(OmbDrawable* drawable, const OmbRect* pixels) : drawable_(pixels ? drawable : nullptr) {
+        if (drawable_)
+            drawable_->clip(static_cast<int>(pixels->xmin), static_cast<int>(pixels->ymin),
+                            static_cast<int>(pixels->width()), static_cast<int>(pixels->height()));
+    }
+    ~ClipScope() {
+        if (drawable_) drawable_->noClip();
+    }
+    ClipScope(const ClipScope&) = delete;
+    ClipScope& operator=(const ClipScope&) = delete;
+
+private:
+    OmbDrawable* drawable_;
+};
+
 }  // namespace
 
 struct OmbView::Pass {
@@ -153,6 +172,7 @@ void OmbView::updateInternal(const OmbRect* pixels, std::vector<OmbRef<OmbPresen
     // The visitors take the world-to-pixel transform when they are made.
     std::optional<OmbDrawVisitor2> drawer;
     std::optional<OmbPresObjectCreator2> collector;
+    const ClipScope clipping(drawing && !is3d_ ? drawable_.get() : nullptr, pixels);
     Pass pass;
     if (drawing) {
         beginDrawing(*info, pixels);

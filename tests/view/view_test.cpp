@@ -235,8 +235,27 @@ TEST_F(Views, UpdateEntryPoints) {
     view->update(true);
     EXPECT_EQ(eventLog, "updated");
 
-    // A pixel rectangle redraws only itself: a square added on the right
-    // shows after the right half is redrawn, not after the left.
+    // A pixel rectangle redraws only itself, even where features reach
+    // beyond it.
+    OmbRef<OmbMemoryDataSet> wide;
+    OmbRef<OmbView> across =
+        viewOf({layerOf(squares({{4, 4}, {5, 4}}, "black", OmbCrs::wgs84LongLat(), &wide))}, OmbRect(0, 0, 10, 10));
+    across->update(true);
+    std::vector<OmbId> old;
+    const OmbRef<OmbQueryResult> all = wide->query(nullptr, OmbRect(0, 0, 10, 10), {});
+    while (const OmbRef<OmbFeature> f = all->getNext()) old.push_back(f->id());
+    for (const OmbId& id : old) wide->remove(id);
+    wide->insert(OmbRef<OmbFeature>(
+        new OmbFeature(OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(3, 6, 7, 7))), OmbCrs::wgs84LongLat())));
+    across->update(0, 0, 50, 100, true);
+    EXPECT_EQ(at(35, 35), black) << "the new square's left part";
+    EXPECT_EQ(at(65, 35), white) << "its right part waits for its own update";
+    EXPECT_EQ(at(55, 55), black) << "the old squares stay outside the rectangle";
+    EXPECT_EQ(at(45, 55), white) << "and are gone inside it";
+    view->update(true);
+
+    // A square added on the right shows after the right half is redrawn,
+    // not after the left.
     data->insert(OmbRef<OmbFeature>(
         new OmbFeature(OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(7, 2, 8, 3))), OmbCrs::wgs84LongLat())));
     view->update(0, 0, 50, 100, true);

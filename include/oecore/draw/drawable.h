@@ -104,6 +104,10 @@ public:
     void beginFrame();
     void clear();
     void clearRect(int x, int y, int width, int height);
+    // Later drawing (and clearing) changes only the pixels of the rectangle;
+    // noClip() lifts the limit. A new surface (after a resize) has none.
+    void clip(int x, int y, int width, int height);
+    void noClip() { clip(0, 0, 0, 0); }
     void endFrame();
 
     // World geometry through transform2() onto the surface.

@@ -54,6 +54,9 @@ public:
                                    double offset, const OmbColor& color, const OmbPen* halo) = 0;
     // The text's ink box with its baseline start at (0, 0), y down.
     virtual OmbRect textBounds(const OmbString& text, const OmbFontFace& font) = 0;
+    // Later drawing changes only the pixels of the rectangle (x, y, width,
+    // height, within the surface); an empty one lifts the limit.
+    virtual void clip(int x, int y, int width, int height) = 0;
 };
 
 class OmbBitmapDrawable;
@@ -73,5 +76,5 @@ public:
 //   extern "C" bool onLoad(int abiVersion)
 // registers its creators with OmbDrawableHandler::registerHandler and
 // returns false, registering nothing, when abiVersion differs.
-constexpr int OmbDrawableAbiVersion = 1;
+constexpr int OmbDrawableAbiVersion = 2;
 using OmbDrawableOnLoadFunction = bool (*)(int abiVersion);
