@@ -29,6 +29,8 @@ double OmbView::GeoArea::aspect(double width, double height) const {
 }
 
 void OmbView::GeoArea::rect(const OmbPoint& center, double width, double height) {
+    // An area that is not finite would poison the transform and the scale.
+    if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(width) || !std::isfinite(height)) return;
     const double a = aspect(width, height);
     rect_.xmin = center.x - width / 2;
     rect_.ymin = center.y - a * width / 2;
@@ -38,7 +40,7 @@ void OmbView::GeoArea::rect(const OmbPoint& center, double width, double height)
 }
 
 void OmbView::GeoArea::rect(const OmbRect& r) {
-    if (!(r.width() >= 0) || !(r.height() >= 0)) return;
+    if (!(r.width() >= 0) || !(r.height() >= 0) || !std::isfinite(r.width()) || !std::isfinite(r.height())) return;
     if (areaMode_ == OmbViewAreaMode::Exact) {
         rect_ = r;
         recompute();
@@ -61,6 +63,7 @@ void OmbView::GeoArea::width(double w) {
 }
 
 void OmbView::GeoArea::rotation(double degrees) {
+    if (!std::isfinite(degrees)) return;
     rotation_ = degrees;
     recompute();
 }

@@ -102,6 +102,13 @@ TEST_F(Views, AreaModesOnResize) {
     EXPECT_EQ(exact->area(), OmbRect(0, 0, 100, 40));
     exact->width(50);
     EXPECT_EQ(exact->area(), OmbRect(25, 10, 75, 30)) << "the height scales with the width";
+    const double nan = std::nan(""), inf = INFINITY;
+    exact->width(inf);
+    exact->center(OmbPoint(nan, 0));
+    exact->rotation(nan);
+    exact->area(OmbRect(0, 0, inf, 1));
+    EXPECT_EQ(exact->area(), OmbRect(25, 10, 75, 30)) << "values that are not finite are ignored";
+    EXPECT_EQ(exact->rotation(), 0);
 
     // Pixels map both ways, y down; a rotation turns the map about its centre.
     OmbRef<OmbView> plain = viewOf({}, OmbRect(0, 0, 300, 100));

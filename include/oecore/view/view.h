@@ -88,7 +88,8 @@ public:
 
         const OmbRect& rect() const noexcept { return rect_; }
         // Centre and size; the height follows the drawable's aspect in
-        // AdjustToDrawable mode.
+        // AdjustToDrawable mode. Values that are not finite are ignored, here
+        // and by every setter below.
         void rect(const OmbPoint& center, double width, double height);
         // The whole rectangle stays visible; rectangles of negative size are
         // ignored.
