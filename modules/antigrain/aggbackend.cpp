@@ -287,12 +287,10 @@ void OmbAggBackend::strokePath(const std::vector<OmbPointArray>& lines, bool clo
     else if (far)
         path = clipped<agg::conv_clip_polyline<agg::path_storage>>(
             path, -reach - margin, -reach - margin, s.surface().x2 + reach + margin, s.surface().y2 + reach + margin);
-    if (pattern == 0 && pen.antiAlias && pen.width <= thinLine) {
-        // The outline renderer works in 1/256 pixels held in ints: keep
-        // its coordinates near the surface.
-        if (far)
-            path = clipped<agg::conv_clip_polyline<agg::path_storage>>(path, -margin, -margin, s.surface().x2 + margin,
-                                                                       s.surface().y2 + margin);
+    // The outline renderer works in 1/256 pixels held in ints: lines that
+    // reach far off the surface take the general way, which clips them in
+    // double precision.
+    if (pattern == 0 && pen.antiAlias && pen.width <= thinLine && !far) {
         s.strokeThin(path, pen);
         return;
     }
