@@ -154,6 +154,7 @@
 #include <oecore/view/tool.h>
 #include <oecore/view/updatestages.h>
 #include <oecore/view/view.h>
+#include <oecore/view/workerthread.h>
 #include <oecore/vis/candidate.h>
 #include <oecore/vis/compositelinevis.h>
 #include <oecore/vis/font.h>
