@@ -152,6 +152,7 @@
 #include <oecore/view/screenlayer.h>
 #include <oecore/view/sunposition.h>
 #include <oecore/view/tool.h>
+#include <oecore/view/updateregion.h>
 #include <oecore/view/updatestages.h>
 #include <oecore/view/view.h>
 #include <oecore/view/workerthread.h>

@@ -32,6 +32,7 @@
 #include <oecore/view/progressiveupdatehandler.h>
 #include <oecore/view/sunposition.h>
 #include <oecore/view/tool.h>
+#include <oecore/view/updateregion.h>
 
 #include <atomic>
 #include <mutex>
@@ -199,6 +200,12 @@ public:
     virtual void update(const OmbRect& pixels, bool force);
     // The pixel rectangle by its corners.
     void update(int x1, int y1, int x2, int y2, bool force);
+    // Redraws where the region's features changed: each data set's dirty
+    // rectangles in the drawing system, grown by the margins of the layers
+    // that draw it, as a few pixel rectangles (rectangles that touch are
+    // drawn as one). Data sets that no longer exist, or that no layer
+    // draws, are passed over.
+    virtual void update(const OmbRef<OmbUpdateRegion>& region, bool force);
     // For external drawables: draws now. OmbXExternalDrawableRequired for
     // any other drawable.
     virtual void externalUpdate(bool force = true);
@@ -308,6 +315,7 @@ private:
     // when the area left the world it lays out.
     OmbRect calculateAreasToUpdate(const OmbRect* pixels, OmbRect& bounds);
     void sendAreaChanged();
+    void updateRegion(std::uint64_t dataSetId, const std::vector<OmbUpdateRegion::DirtyRect>& dirty, bool force);
     // A feature's bounds in the view's system; the area that shows a
     // rectangle whole.
     OmbRect featureBounds(const OmbFeature& feature) const;

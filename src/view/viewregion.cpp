@@ -1,0 +1,83 @@
+// Partial updates after data changes: dirty rectangles of a data set into
+// pixel rectangles of the view, clustered and redrawn.
+#include <oecore/data/dataset.h>
+#include <oecore/view/layerset.h>
+#include <oecore/view/ordinarylayer.h>
+#include <oecore/view/view.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The ordinary layers under layer whose chains read the data set.
+void layersReading(const OmbRef<OmbLayer>& layer, std::uint64_t dataSetId, std::vector<OmbOrdinaryLayer*>& out) {
+    if (auto* set = dynamic_cast<OmbLayerSet*>(layer.get())) {
+        for (const OmbRef<OmbLayer>& child : *set->layers()) layersReading(child, dataSetId, out);
+        return;
+    }
+    auto* ordinary = dynamic_cast<OmbOrdinaryLayer*>(layer.get());
+    if (!ordinary || !ordinary->input()) return;
+    std::vector<std::uint64_t> sources;
+    ordinary->input()->getDataSources(sources);
+    if (std::find(sources.begin(), sources.end(), dataSetId) != sources.end()) out.push_back(ordinary);
+}
+
+// The pixels a rectangle in Crs units covers, rounded outward and clipped
+// to the drawable.
+OmbIntRect toPixels(const OmbRect& rect, const OmbTransform2& toScreen, int width, int height) {
+    const OmbRect pixels = toScreen.apply(rect);
+    if (pixels.isInvalid() || !std::isfinite(pixels.width()) || !std::isfinite(pixels.height())) return {};
+    OmbIntRect r;
+    r.x1 = static_cast<int>(std::max(0.0, std::floor(pixels.xmin)));
+    r.y1 = static_cast<int>(std::max(0.0, std::floor(pixels.ymin)));
+    r.x2 = static_cast<int>(std::min(width - 1.0, std::ceil(pixels.xmax)));
+    r.y2 = static_cast<int>(std::min(height - 1.0, std::ceil(pixels.ymax)));
+    return r;
+}
+
+}  // namespace
+
+void OmbView::update(const OmbRef<OmbUpdateRegion>& region, bool force) {
+    if (!updateEnabled_ || !region || region->empty() || !drawable_) return;
+    const OmbRect shown = area();
+    if (!(shown.width() > 0) || !(shown.height() > 0) || drawable_->width() <= 0 || drawable_->height() <= 0) return;
+    if (is3d_ || drawable_->swap() || drawable_->asExternalDrawable()) {
+        update(force);
+        return;
+    }
+    for (const auto& [dataSetId, dirty] : *region) updateRegion(dataSetId, dirty, force);
+}
+
+void OmbView::updateRegion(std::uint64_t dataSetId, const std::vector<OmbUpdateRegion::DirtyRect>& dirty, bool force) {
+    const OmbRef<OmbDataSet> dataSet = OmbDataSet::dataSet(dataSetId);
+    if (!dataSet) return;
+    std::vector<OmbOrdinaryLayer*> readers;
+    for (const OmbRef<OmbLayer>& layer : *layers_) layersReading(layer, dataSetId, readers);
+    if (readers.empty()) return;
+
+    // The request the margins are measured for: the drawing system and the
+    // size of a pixel in it.
+    const GeoArea now = getUpdateArea();
+    const OmbRef<OmbLayerInfo> info(new OmbLayerInfo);
+    info->crs = recenteredCrs();
+    info->unitsPerPixelX = now.rect().width() / std::max(now.drawableWidth(), 1);
+    info->unitsPerPixelY = now.rect().height() / std::max(now.drawableHeight(), 1);
+    const OmbRef<OmbCrs>& from = dataSet->crs();
+
+    std::vector<OmbIntRect> pixels;
+    for (const OmbUpdateRegion::DirtyRect& d : dirty) {
+        OmbRect rect = d.rect;
+        if (from && info->crs && *from != *info->crs && !from->projectTo(*info->crs, d.rect, rect)) continue;
+        OmbRect grown = OmbRect::invalid();
+        for (const OmbOrdinaryLayer* layer : readers) {
+            OmbRect withMargins = rect;
+            layer->addMarginGet(withMargins, info);
+            grown.bounds(withMargins);
+        }
+        const OmbIntRect r = toPixels(grown, now.viewTransform(), now.drawableWidth(), now.drawableHeight());
+        if (!r.empty()) pixels.push_back(r);
+    }
+    for (const OmbIntRect& cluster : OmbUpdateRegion::clusterRectangles(pixels))
+        update(OmbRect(cluster.x1, cluster.y1, cluster.x2 + 1, cluster.y2 + 1), force);
+}
