@@ -1,6 +1,8 @@
 // The demo map (data/demo/world.px) drawn by its view at 1024x768: the
 // whole world and Europe in web Mercator, milliseconds per frame, with the
-// time per stage (read, project, present, draw) as counters. Mapnik, through
+// time per stage (read, project, present, draw) as counters. Then one point
+// feature moving over the Europe view, redrawn through an update region of
+// its old and new places against a full redraw. Mapnik, through
 // Debian's python3-mapnik (bench/mapnik_peer.py), draws the same files and
 // views in an equivalent style in a child process; each of its frames is
 // asked for and answered over a pipe, which costs microseconds against
@@ -116,6 +118,59 @@ void drawWithMapnik(benchmark::State& state, const char* view) {
         if (!mapnik().draw(view)) state.SkipWithError("Mapnik stopped answering");
 }
 
+// A point of a memory data set, drawn as a dot on top of the demo map; the
+// layer's margins cover the dot around the point.
+struct MovingPoint {
+    MovingPoint() {
+        DemoMap& map = demo();
+        OmbRef<OmbRenderOp> render(new OmbRenderOp(
+            OmbRef<OmbOperator>(new OmbProjectOp(OmbRef<OmbOperator>(new OmbReadOp(OmbRef<OmbDataSet>(data.get())))))));
+        render->visualizers()->add(OmbRef<OmbVisualizerBase>(new OmbSymbolVis));
+        OmbRef<OmbOrdinaryLayer> layer(new OmbOrdinaryLayer);
+        layer->input(render);
+        layer->pixelMarginLeft = layer->pixelMarginRight = layer->pixelMarginUp = layer->pixelMarginDown = 8;
+        map.view->layers()->add(layer);
+        map.view->area(europe);
+        moveTo(OmbPoint(10, 50));
+        map.view->update(true);
+    }
+    // Moves the point; the region holds its old and new places.
+    OmbRef<OmbUpdateRegion> moveTo(const OmbPoint& lola) {
+        OmbRef<OmbUpdateRegion> region(new OmbUpdateRegion);
+        if (point) {
+            region->addBounds(point);
+            data->remove(point->id());
+        }
+        point = OmbRef<OmbFeature>(new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(lola)), data->crs()));
+        data->insert(point);
+        region->addBounds(point);
+        return region;
+    }
+    OmbRef<OmbMemoryDataSet> data{new OmbMemoryDataSet};
+    OmbRef<OmbFeature> point;
+    int step = 0;
+};
+
+MovingPoint& movingPoint() {
+    static MovingPoint moving;
+    return moving;
+}
+
+void movePoint(benchmark::State& state, bool partial) {
+    MovingPoint& moving = movingPoint();
+    for (auto _ : state) {
+        const double t = ++moving.step % 100 / 100.0;
+        const OmbRef<OmbUpdateRegion> region = moving.moveTo(OmbPoint(-5 + 30 * t, 45 + 10 * t));
+        if (partial)
+            demo().view->update(region, true);
+        else
+            demo().view->update(true);
+    }
+}
+
+void BM_MovePointPartial(benchmark::State& state) { movePoint(state, true); }
+void BM_MovePointFull(benchmark::State& state) { movePoint(state, false); }
+
 void BM_DemoWorld(benchmark::State& state) { drawDemo(state, demo().world); }
 void BM_DemoEurope(benchmark::State& state) { drawDemo(state, europe); }
 void BM_MapnikWorld(benchmark::State& state) { drawWithMapnik(state, "world"); }
@@ -125,9 +180,15 @@ BENCHMARK(BM_DemoWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapnikWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DemoEurope)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapnikEurope)->Unit(benchmark::kMillisecond)->UseRealTime();
+// After the map benchmarks: the moving point's layer joins the demo's view.
+BENCHMARK(BM_MovePointPartial)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MovePointFull)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    return runWithRatios(argc, argv, {{"BM_DemoWorld", "BM_MapnikWorld"}, {"BM_DemoEurope", "BM_MapnikEurope"}});
+    return runWithRatios(argc, argv,
+                         {{"BM_DemoWorld", "BM_MapnikWorld"},
+                          {"BM_DemoEurope", "BM_MapnikEurope"},
+                          {"BM_MovePointPartial", "BM_MovePointFull"}});
 }
