@@ -5,6 +5,7 @@
 #include <oecore/core/globalcache.h>
 #include <oecore/view/view.h>
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 
@@ -27,6 +28,18 @@ struct TryLock {
 };
 
 bool isPositive(const OmbRect& r) { return r.width() > 0 && r.height() > 0; }
+
+// The part of a pixel rectangle on the drawable, in whole pixels; empty for
+// one that misses it or is not finite.
+OmbRect onDrawable(const OmbRect& pixels, const OmbDrawable& drawable) {
+    if (!std::isfinite(pixels.xmin) || !std::isfinite(pixels.ymin) || !std::isfinite(pixels.xmax) ||
+        !std::isfinite(pixels.ymax))
+        return OmbRect(0, 0, 0, 0);
+    const OmbRect r(std::max(0.0, std::floor(pixels.xmin)), std::max(0.0, std::floor(pixels.ymin)),
+                    std::min<double>(drawable.width(), std::ceil(pixels.xmax)),
+                    std::min<double>(drawable.height(), std::ceil(pixels.ymax)));
+    return isPositive(r) ? r : OmbRect(0, 0, 0, 0);
+}
 
 // A partial update changes the pixels of its rectangle only: features that
 // reach beyond it are cut at its edge.
@@ -69,12 +82,14 @@ void OmbView::update(bool force) {
     drawForced(nullptr);
 }
 
-void OmbView::update(const OmbRect& pixels, bool force) {
+void OmbView::update(const OmbRect& asked, bool force) {
     if (!drawable_) return;
     if (is3d_ || drawable_->swap() || drawable_->asExternalDrawable()) {
         update(force);
         return;
     }
+    const OmbRect pixels = onDrawable(asked, *drawable_);
+    if (!isPositive(pixels)) return;
     if (drawable_->hasInvalidateFunc() && !force) {
         drawable_->invalidate(static_cast<int>(pixels.xmin), static_cast<int>(pixels.ymin),
                               static_cast<int>(pixels.width()), static_cast<int>(pixels.height()));
@@ -105,8 +120,10 @@ void OmbView::drawForced(const OmbRect* pixels) {
     updateInternal(pixels, nullptr);
 }
 
-std::vector<OmbRef<OmbPresentationObject>> OmbView::whatsIn(const OmbRect& pixels) {
+std::vector<OmbRef<OmbPresentationObject>> OmbView::whatsIn(const OmbRect& asked) {
     if (!drawable_ || drawable_->width() <= 0 || drawable_->height() <= 0) return {};
+    const OmbRect pixels = onDrawable(asked, *drawable_);
+    if (!isPositive(pixels)) return {};
     const std::lock_guard<std::mutex> guard(updateLock_);
     std::vector<OmbRef<OmbPresentationObject>> found;
     updateInternal(&pixels, &found);

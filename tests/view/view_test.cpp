@@ -270,6 +270,13 @@ TEST_F(Views, UpdateEntryPoints) {
     EXPECT_EQ(at(25, 75), black) << "the left half drawn again";
     view->update(50, 0, 100, 100, true);
     EXPECT_EQ(at(75, 75), black);
+    // Rectangles off the drawable or not finite draw nothing.
+    eventLog.clear();
+    for (const OmbRect& r :
+         {OmbRect(200, 200, 300, 300), OmbRect(std::nan(""), 0, 10, 10), OmbRect(0, 0, 1e308, 1e308)})
+        view->update(r, true);
+    EXPECT_EQ(eventLog, "updated") << "only the one that reaches the drawable, clipped to it";
+    EXPECT_TRUE(view->whatsIn(OmbRect(-1e308, -1e308, std::nan(""), 5)).empty());
 
     // Disabled updates draw nothing.
     view->updateEnabled(false);
