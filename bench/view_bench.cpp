@@ -118,36 +118,37 @@ void drawWithMapnik(benchmark::State& state, const char* view) {
         if (!mapnik().draw(view)) state.SkipWithError("Mapnik stopped answering");
 }
 
-// A point of a memory data set, drawn as a dot on top of the demo map; the
-// layer's margins cover the dot around the point.
+// A point of a memory data set, drawn as a dot on top of the demo map and
+// moved in place; a change collector gathers what the data set reports,
+// and the dot's own size widens the redrawn places (the layer has no
+// margins).
 struct MovingPoint {
     MovingPoint() {
-        DemoMap& map = demo();
         OmbRef<OmbRenderOp> render(new OmbRenderOp(
             OmbRef<OmbOperator>(new OmbProjectOp(OmbRef<OmbOperator>(new OmbReadOp(OmbRef<OmbDataSet>(data.get())))))));
         render->visualizers()->add(OmbRef<OmbVisualizerBase>(new OmbSymbolVis));
         OmbRef<OmbOrdinaryLayer> layer(new OmbOrdinaryLayer);
         layer->input(render);
-        layer->pixelMarginLeft = layer->pixelMarginRight = layer->pixelMarginUp = layer->pixelMarginDown = 8;
         map.view->layers()->add(layer);
         map.view->area(europe);
-        moveTo(OmbPoint(10, 50));
+        changes->watch(data);
+        id = data->insert(OmbRef<OmbFeature>(
+            new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(OmbPoint(10, 50))), data->crs())));
         map.view->update(true);
+        changes->take();
     }
-    // Moves the point; the region holds its old and new places.
-    OmbRef<OmbUpdateRegion> moveTo(const OmbPoint& lola) {
-        OmbRef<OmbUpdateRegion> region(new OmbUpdateRegion);
-        if (point) {
-            region->addBounds(point);
-            data->remove(point->id());
-        }
-        point = OmbRef<OmbFeature>(new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(lola)), data->crs()));
-        data->insert(point);
-        region->addBounds(point);
-        return region;
+    // Moves the point; the collector holds its old and new places.
+    void moveTo(const OmbPoint& lola) {
+        const OmbMemoryDataSetGuard guard(data);
+        const OmbRef<OmbFeature> point = data->getFeature(id);
+        point->asPoint()->point(lola);
+        data->fireFeatureChanged(point);
     }
+    // First: the runtime starts with the demo map.
+    DemoMap& map = demo();
     OmbRef<OmbMemoryDataSet> data{new OmbMemoryDataSet};
-    OmbRef<OmbFeature> point;
+    OmbRef<OmbChangeCollector> changes{new OmbChangeCollector};
+    OmbId id;
     int step = 0;
 };
 
@@ -160,7 +161,8 @@ void movePoint(benchmark::State& state, bool partial) {
     MovingPoint& moving = movingPoint();
     for (auto _ : state) {
         const double t = ++moving.step % 100 / 100.0;
-        const OmbRef<OmbUpdateRegion> region = moving.moveTo(OmbPoint(-5 + 30 * t, 45 + 10 * t));
+        moving.moveTo(OmbPoint(-5 + 30 * t, 45 + 10 * t));
+        const OmbRef<OmbUpdateRegion> region = moving.changes->take();
         if (partial)
             demo().view->update(region, true);
         else

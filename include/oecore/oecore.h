@@ -144,6 +144,7 @@
 #include <oecore/sg/presobject.h>
 #include <oecore/sg/visitor2.h>
 #include <oecore/view/bitmaplayer.h>
+#include <oecore/view/changecollector.h>
 #include <oecore/view/layer.h>
 #include <oecore/view/layerset.h>
 #include <oecore/view/loadablelayer.h>

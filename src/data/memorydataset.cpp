@@ -78,9 +78,10 @@ bool OmbMemoryDataSet::remove(const OmbId& id) {
         const auto it = id.dsid == iid() ? features_.find(id.goid) : features_.end();
         if (it == features_.end()) return false;
         removed = it->second.feature;
+        const OmbRect place = it->second.bounds;
         removed->releaseOwnership();
         features_.erase(it);
-        raise(featureRemovedEvent, removed);
+        raise(featureRemovedEvent, removed, place);
     }
     return true;
 }
@@ -105,16 +106,19 @@ std::size_t OmbMemoryDataSet::featureCount() const {
 
 void OmbMemoryDataSet::fireFeatureChanged(const OmbRef<OmbFeature>& feature) {
     const std::lock_guard<std::recursive_mutex> lock(lock_);
-    // The cached bounds follow the change.
+    // The cached bounds follow the change; the listeners learn the old ones.
+    OmbRect before = OmbRect::invalid();
     if (feature && feature->id().dsid == iid())
-        if (const auto it = features_.find(feature->id().goid); it != features_.end())
+        if (const auto it = features_.find(feature->id().goid); it != features_.end()) {
+            before = it->second.bounds;
             it->second.bounds = feature->bounds();
-    raise(featureChangedEvent, feature);
+        }
+    raise(featureChangedEvent, feature, before);
 }
 
 void OmbMemoryDataSet::raise(const OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs>& event,
-                             const OmbRef<OmbFeature>& feature) {
-    if (enableEvents_.load()) event.raise(this, OmbMemoryDataSetEventArgs{feature});
+                             const OmbRef<OmbFeature>& feature, const OmbRect& oldBounds) {
+    if (enableEvents_.load()) event.raise(this, OmbMemoryDataSetEventArgs{feature, oldBounds});
 }
 
 void OmbMemoryDataSet::bounds(const OmbRect& bounds) {

@@ -23,10 +23,8 @@ void layersReading(const OmbRef<OmbLayer>& layer, std::uint64_t dataSetId, std::
     if (std::find(sources.begin(), sources.end(), dataSetId) != sources.end()) out.push_back(ordinary);
 }
 
-// The pixels a rectangle in Crs units covers, rounded outward and clipped
-// to the drawable.
-OmbIntRect toPixels(const OmbRect& rect, const OmbTransform2& toScreen, int width, int height) {
-    const OmbRect pixels = toScreen.apply(rect);
+// Pixels rounded outward and clipped to the drawable.
+OmbIntRect roundOutward(const OmbRect& pixels, int width, int height) {
     if (pixels.isInvalid() || !std::isfinite(pixels.width()) || !std::isfinite(pixels.height())) return {};
     OmbIntRect r;
     r.x1 = static_cast<int>(std::max(0.0, std::floor(pixels.xmin)));
@@ -34,6 +32,13 @@ OmbIntRect toPixels(const OmbRect& rect, const OmbTransform2& toScreen, int widt
     r.x2 = static_cast<int>(std::min(width - 1.0, std::ceil(pixels.xmax)));
     r.y2 = static_cast<int>(std::min(height - 1.0, std::ceil(pixels.ymax)));
     return r;
+}
+
+void widen(OmbRect& pixels, const OmbPixelMargins& margins) {
+    pixels.xmin -= margins.left;
+    pixels.xmax += margins.right;
+    pixels.ymin -= margins.up;
+    pixels.ymax += margins.down;
 }
 
 }  // namespace
@@ -56,26 +61,34 @@ void OmbView::updateRegion(std::uint64_t dataSetId, const std::vector<OmbUpdateR
     for (const OmbRef<OmbLayer>& layer : *layers_) layersReading(layer, dataSetId, readers);
     if (readers.empty()) return;
 
-    // The request the margins are measured for: the drawing system and the
-    // size of a pixel in it.
-    const GeoArea now = getUpdateArea();
-    const OmbRef<OmbLayerInfo> info(new OmbLayerInfo);
-    info->crs = recenteredCrs();
-    info->unitsPerPixelX = now.rect().width() / std::max(now.drawableWidth(), 1);
-    info->unitsPerPixelY = now.rect().height() / std::max(now.drawableHeight(), 1);
+    // The request as a full update would make it: the drawing system, the
+    // size of a pixel in it, the update context the visualizers see.
+    OmbLayer::UpdateInfo request;
+    request.layerInfo = OmbRef<OmbLayerInfo>(new OmbLayerInfo);
+    request.drawable = drawable_;
+    OmbRect bounds;
+    const OmbRect shown = calculateAreasToUpdate(nullptr, bounds);
+    initLayerInfo(*request.layerInfo, shown, bounds, nullptr, false);
+    const OmbLayerInfo& info = *request.layerInfo;
     const OmbRef<OmbCrs>& from = dataSet->crs();
+    const bool onScreen = from && *from == *OmbCrs::screenCoordinateSystem();
 
     std::vector<OmbIntRect> pixels;
     for (const OmbUpdateRegion::DirtyRect& d : dirty) {
         OmbRect rect = d.rect;
-        if (from && info->crs && *from != *info->crs && !from->projectTo(*info->crs, d.rect, rect)) continue;
-        OmbRect grown = OmbRect::invalid();
+        if (onScreen)
+            rect = info.viewTransform.inverse().apply(d.rect);
+        else if (from && info.crs && *from != *info.crs && !from->projectTo(*info.crs, d.rect, rect))
+            continue;
+        OmbRect covered = OmbRect::invalid();
         for (const OmbOrdinaryLayer* layer : readers) {
             OmbRect withMargins = rect;
-            layer->addMarginGet(withMargins, info);
-            grown.bounds(withMargins);
+            layer->addMarginGet(withMargins, request.layerInfo);
+            OmbRect layerPixels = info.viewTransform.apply(withMargins);
+            if (d.feature) widen(layerPixels, layer->presentationMargins(d.feature, request));
+            covered.bounds(layerPixels);
         }
-        const OmbIntRect r = toPixels(grown, now.viewTransform(), now.drawableWidth(), now.drawableHeight());
+        const OmbIntRect r = roundOutward(covered, drawable_->width(), drawable_->height());
         if (!r.empty()) pixels.push_back(r);
     }
     for (const OmbIntRect& cluster : OmbUpdateRegion::clusterRectangles(pixels))

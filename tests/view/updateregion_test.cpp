@@ -104,3 +104,116 @@ TEST_F(UpdateRegions, APartialRedrawLeavesTheSamePixelsAsAFullOne) {
     EXPECT_TRUE(partial.pixels == drawable->getRaster().pixels);
     EXPECT_EQ(partial.pixel(25, 75), OmbColor(255, 255, 255)) << "the old place is cleared";
 }
+
+namespace {
+
+// A point labelled far to its right, in a layer without margins: only the
+// presentation tells how far the redraw of a change must reach.
+class LabelledPoints : public RuntimeScope {
+protected:
+    void SetUp() override {
+        RuntimeScope::SetUp();
+        data = OmbRef<OmbMemoryDataSet>(new OmbMemoryDataSet);
+        OmbRef<OmbTextVis> label(new OmbTextVis);
+        label->text = OmbRef<OmbAttributeVariable<OmbString>>(
+            new OmbDirectAttributeVariable<OmbString>(OmbString("A label that reaches far")));
+        OmbRef<OmbRenderOp> render(new OmbRenderOp);
+        render->input(OmbRef<OmbOperator>(new OmbProjectOp(OmbRef<OmbOperator>(new OmbReadOp(data)))));
+        render->visualizers()->add(label);
+        drawable = OmbDrawableHandler::createBitmapDrawable(200, 100, OmbRenderer::Software);
+        OmbViewParams params;
+        params.crs = OmbCrs::wgs84LongLat();
+        params.area = OmbRect(0, 0, 20, 10);
+        params.layers = {layerOf(render, "Labels")};
+        view = OmbRef<OmbView>(new OmbView(params, drawable));
+        changes = OmbRef<OmbChangeCollector>(new OmbChangeCollector);
+        changes->watch(data);
+        view->update(true);
+    }
+    void TearDown() override {
+        view = nullptr;
+        RuntimeScope::TearDown();
+    }
+    OmbRef<OmbFeature> point(double x, double y) const {
+        return OmbRef<OmbFeature>(new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(x, y)), data->crs()));
+    }
+    // Redraws what the data set reported; the pixels must be those of a
+    // full redraw.
+    void expectPartialEqualsFull(const char* step) {
+        ASSERT_FALSE(changes->empty()) << step;
+        view->update(changes->take(), true);
+        EXPECT_TRUE(changes->empty());
+        const OmbImage partial = drawable->getRaster();
+        view->update(true);
+        EXPECT_TRUE(partial.pixels == drawable->getRaster().pixels) << step;
+    }
+    bool inkInRow(int y) const {
+        const OmbImage image = drawable->getRaster();
+        for (int x = 0; x < image.width; ++x)
+            if (image.pixel(x, y) != OmbColor(255, 255, 255)) return true;
+        return false;
+    }
+
+    OmbRef<OmbMemoryDataSet> data;
+    OmbRef<OmbBitmapDrawable> drawable;
+    OmbRef<OmbView> view;
+    OmbRef<OmbChangeCollector> changes;
+};
+
+}  // namespace
+
+TEST_F(LabelledPoints, InsertedMovedAndRemovedFeaturesRedrawTheirWholePresentation) {
+    const OmbId id = data->insert(point(2, 5));
+    expectPartialEqualsFull("inserted");
+    ASSERT_TRUE(inkInRow(50)) << "the label is drawn";
+
+    {
+        // Moved in place under the data set's lock, then reported.
+        const OmbMemoryDataSetGuard guard(data);
+        data->getFeature(id)->asPoint()->point(OmbPoint(2, 1.5));
+        data->fireFeatureChanged(data->getFeature(id));
+    }
+    expectPartialEqualsFull("moved");
+    EXPECT_FALSE(inkInRow(50)) << "the label left its old place";
+
+    data->remove(id);
+    expectPartialEqualsFull("removed");
+    EXPECT_FALSE(inkInRow(85));
+
+    changes->unwatch(data);
+    data->insert(point(2, 5));
+    EXPECT_TRUE(changes->empty()) << "no longer watched";
+}
+
+TEST_F(UpdateRegions, ScreenDataSetsAreRedrawnWhereTheirPixelsAre) {
+    OmbRef<OmbMemoryDataSet> marks;
+    OmbRef<OmbScreenLayer> screen(new OmbScreenLayer);
+    screen->input(squares({{10, 10}, {80, 80}}, "red", OmbCrs::screenCoordinateSystem(), &marks));
+    view->layers()->add(screen);
+    view->update(true);
+    OmbRef<OmbChangeCollector> changes(new OmbChangeCollector);
+    changes->watch(marks);
+    const OmbRef<OmbFeature> first = marks->query(nullptr, OmbRect(0, 0, 20, 20), {})->getNext();
+    marks->remove(first->id());
+    marks->insert(OmbRef<OmbFeature>(
+        new OmbFeature(OmbRef<OmbGeometry>(new OmbPolygonGeometry(OmbRect(40, 10, 45, 15))), marks->crs())));
+
+    redraws = 0;
+    view->update(changes->take(), true);
+    EXPECT_EQ(redraws, 2) << "the old and the new place, apart";
+    const OmbImage partial = drawable->getRaster();
+    EXPECT_EQ(partial.pixel(10, 10), OmbColor(255, 255, 255)) << "the old mark is cleared";
+    view->update(true);
+    EXPECT_TRUE(partial.pixels == drawable->getRaster().pixels);
+}
+
+TEST(ChangeCollectors, NeedAFreeEventSlot) {
+    auto& slots = OmbMemoryDataSet::featureChangedEvent.slots;
+    const auto saved = std::to_array(slots);
+    const auto ignore = [](OmbMemoryDataSet*, const OmbMemoryDataSetEventArgs&) {};
+    // The process's collector handler holds a slot once one was made; the
+    // application takes all three here.
+    for (auto& slot : slots) slot = ignore;
+    EXPECT_THROW(OmbChangeCollector(), OmbXInvalidOperation);
+    std::copy(saved.begin(), saved.end(), slots);
+}

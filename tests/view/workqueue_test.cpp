@@ -175,3 +175,30 @@ TEST_F(WorkQueues, DelayedInvokerRunsWhatWasCollectedOnTheCallingThread) {
     invoker.execute();
     EXPECT_EQ(count, 400) << "each item runs once";
 }
+
+TEST_F(WorkQueues, ChangeCollectorTakesReportsFromManyEditingThreads) {
+    OmbRef<OmbMemoryDataSet> data(new OmbMemoryDataSet);
+    OmbRef<OmbChangeCollector> changes(new OmbChangeCollector);
+    changes->watch(data);
+    constexpr int producers = 4, perProducer = 200;
+    std::atomic<int> running{producers};
+    std::vector<std::thread> editors;
+    for (int p = 0; p < producers; ++p)
+        editors.emplace_back([&, p] {
+            for (int i = 0; i < perProducer; ++i) {
+                const OmbId id = data->insert(OmbRef<OmbFeature>(
+                    new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(p, i * 0.1)), data->crs())));
+                if (i % 2) data->remove(id);
+            }
+            --running;
+        });
+    std::size_t places = 0;
+    const auto count = [&] {
+        const OmbRef<OmbUpdateRegion> taken = changes->take();
+        for (const auto& [dataSet, rects] : *taken) places += rects.size();
+    };
+    while (running > 0) count();
+    for (std::thread& t : editors) t.join();
+    count();
+    EXPECT_EQ(places, producers * perProducer * 3u / 2) << "every insertion, and the removal of every second";
+}

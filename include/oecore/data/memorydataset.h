@@ -22,7 +22,11 @@ class OmbMemoryDataSet;
 
 struct OmbMemoryDataSetEventArgs {
     OmbRef<OmbFeature> feature_;
+    // Where the feature was before a change or a removal (the data set's
+    // bounds of it); invalid for an insertion.
+    OmbRect oldBounds_ = OmbRect::invalid();
     const OmbRef<OmbFeature>& feature() const noexcept { return feature_; }
+    const OmbRect& oldBounds() const noexcept { return oldBounds_; }
 };
 
 class OmbMemoryDataSet : public OmbDataSet {
@@ -131,7 +135,7 @@ private:
     template <class Visit>
     void scan(const OmbRect& rect, const OmbRef<OmbQuery>& query, const std::vector<OmbId>* ids, Visit visit);
     void raise(const OmbEventHandler<OmbMemoryDataSet, OmbMemoryDataSetEventArgs>& event,
-               const OmbRef<OmbFeature>& feature);
+               const OmbRef<OmbFeature>& feature, const OmbRect& oldBounds = OmbRect::invalid());
 
     mutable std::recursive_mutex lock_;
     std::map<std::uint64_t, Entry> features_;

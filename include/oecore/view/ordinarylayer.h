@@ -32,6 +32,12 @@
 #include <set>
 #include <string>
 
+// How far a presentation reaches beyond a feature's bounds, in pixels on
+// each side (up is towards the top of the drawable).
+struct OmbPixelMargins {
+    double left = 0, right = 0, up = 0, down = 0;
+};
+
 enum class OmbOrdinaryLayerCacheMode : int { None = 0, Static = 1, Dynamic = 2 };
 OMB_DESCRIBE_ENUM(OmbOrdinaryLayerCacheMode, "OrdinaryLayerCacheMode", {{"None", 0}, {"Static", 1}, {"Dynamic", 2}})
 
@@ -69,6 +75,14 @@ public:
     void addMarginGet(OmbRect& rect, const OmbRef<OmbLayerInfo>& info) const;
     // The extent of the chain's features (for the view's partial updates).
     OmbRef<OmbBoundsCalculator> getBoundsCalculator() const;
+    // How far the feature's presentation in this layer reaches beyond its
+    // bounds in the update (for the view's partial updates): the feature,
+    // brought into the system the chain draws in, is presented with every
+    // visualizer the chain's visualization operators hold whose condition
+    // it meets, and the leaves are measured as the drawable draws them
+    // (symbol sizes, line widths, text extents). Operators between the data
+    // and the visualizers are not applied. Zero margins when none shows it.
+    OmbPixelMargins presentationMargins(const OmbRef<OmbFeature>& feature, const UpdateInfo& info) const;
 
     OmbRef<OmbFeatureEnumerator> getFeatures(const OmbRef<OmbCrs>& crs, const OmbRef<OmbFeatureQuery>& query) override;
     OmbRect getBoundsOfDataSets(const OmbRef<OmbCrs>& crs) override;

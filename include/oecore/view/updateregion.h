@@ -1,8 +1,10 @@
 // OmbUpdateRegion ("UpdateRegion"): where features changed, per data set,
 // so that a view redraws only those places (OmbView::update with a region).
-// An application adds the bounds of each feature it inserts, removes or
-// changes (before and after a move), typically from the memory data set's
-// events, then hands the region to the view.
+// An OmbChangeCollector fills one from what memory data sets report; an
+// application may also add the bounds of each feature it inserts, removes
+// or changes (before and after a move) itself. The view widens each place
+// by the layers' margins and by the feature's presentation (see
+// OmbOrdinaryLayer::presentationMargins).
 //
 // Thread safety: one thread at a time.
 #pragma once
