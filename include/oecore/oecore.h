@@ -50,6 +50,8 @@
 #include <oecore/attr/undefinedvalue.h>
 #include <oecore/attr/visenums.h>
 
+#include <oecore/label/labelorganizinglayer.h>
+#include <oecore/label/labelplacer.h>
 #include <oecore/linalg/matrix.h>
 #include <oecore/linalg/point.h>
 #include <oecore/linalg/pointarray.h>

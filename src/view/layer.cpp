@@ -2,6 +2,7 @@
 #include <oecore/view/layer.h>
 
 #include <algorithm>
+#include <cmath>
 
 OMB_DEFINE_ENGINE_CLASS(OmbLayer, OmbResourceObject, "Layer", 0)
 OMB_DEFINE_DESCRIBED_MEMBERS(OmbLayer)
@@ -195,4 +196,26 @@ void OmbLayer::updateCompleted() { doUpdateCompleted(); }
 bool OmbLayer::takeOwnership(int) {
     bool expected = false;
     return owned_.compare_exchange_strong(expected, true);
+}
+
+// --- kept presentation ------------------------------------------------------------
+
+OmbLayer::Frame OmbLayer::Frame::of(const UpdateInfo& info, const OmbRect& area) {
+    Frame frame;
+    frame.area = area;
+    frame.scale = info.layerInfo->viewScale;
+    frame.rotation = info.layerInfo->cameraBearing;
+    frame.width = info.drawable ? info.drawable->width() : info.layerInfo->pixelWidth;
+    frame.height = info.drawable ? info.drawable->height() : info.layerInfo->pixelHeight;
+    return frame;
+}
+
+bool OmbLayer::Frame::fits(const Frame& now, bool growArea) const {
+    const bool sameScale = (scale == 0 && now.scale == 0) || (scale != 0 && std::abs(now.scale / scale - 1) < 0.0005);
+    if (width != now.width || height != now.height || !sameScale || std::abs(now.rotation - rotation) >= 0.001)
+        return false;
+    if (!growArea) return true;
+    OmbRect kept = area;
+    kept.extend(area.width() * 0.001, area.height() * 0.001);
+    return kept.covers(now.area);
 }

@@ -224,32 +224,12 @@ void OmbOrdinaryLayer::show(const UpdateInfo& info, const std::vector<OmbRef<Omb
 
 // --- kept presentation ------------------------------------------------------------
 
-OmbOrdinaryLayer::Frame OmbOrdinaryLayer::frameOf(const UpdateInfo& info, const OmbRect& area) {
-    Frame frame;
-    frame.area = area;
-    frame.scale = info.layerInfo->viewScale;
-    frame.rotation = info.layerInfo->cameraBearing;
-    frame.width = info.drawable ? info.drawable->width() : info.layerInfo->pixelWidth;
-    frame.height = info.drawable ? info.drawable->height() : info.layerInfo->pixelHeight;
-    return frame;
-}
-
-bool OmbOrdinaryLayer::Frame::fits(const Frame& now, bool growArea) const {
-    const bool sameScale = (scale == 0 && now.scale == 0) || (scale != 0 && std::abs(now.scale / scale - 1) < 0.0005);
-    if (width != now.width || height != now.height || !sameScale || std::abs(now.rotation - rotation) >= 0.001)
-        return false;
-    if (!growArea) return true;
-    OmbRect kept = area;
-    kept.extend(area.width() * 0.001, area.height() * 0.001);
-    return kept.covers(now.area);
-}
-
 void OmbOrdinaryLayer::updateStatic(const UpdateInfo& info) {
-    const Frame now = frameOf(info, info.layerInfo->area);
+    const Frame now = Frame::of(info, info.layerInfo->area);
     if (!buffer_ || !buffer_->frame.fits(now, true)) {
         buffer_ = std::make_unique<StaticBuffer>();
         buffer_->frame =
-            frameOf(info, info.layerInfo->bounds.isInvalid() ? info.layerInfo->area : info.layerInfo->bounds);
+            Frame::of(info, info.layerInfo->bounds.isInvalid() ? info.layerInfo->area : info.layerInfo->bounds);
         std::vector<OmbRef<OmbSGNode2>>& kept = buffer_->nodes;
         internalUpdate(info, buffer_->frame.area, [&kept](const OmbFeature&, std::vector<OmbRef<OmbSGNode2>>& nodes) {
             kept.insert(kept.end(), nodes.begin(), nodes.end());
@@ -260,7 +240,7 @@ void OmbOrdinaryLayer::updateStatic(const UpdateInfo& info) {
 }
 
 void OmbOrdinaryLayer::updateDynamic(const UpdateInfo& info) {
-    const Frame now = frameOf(info, info.layerInfo->area);
+    const Frame now = Frame::of(info, info.layerInfo->area);
     if (!cache_ || !cache_->frame.fits(now, false) || cache_->features.size() > dynamicCacheLimit ||
         cache_->covered.size() > dynamicCacheLimit / 1000) {
         cache_ = std::make_unique<DynamicCache>();

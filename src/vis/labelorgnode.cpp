@@ -5,7 +5,8 @@ OmbSGLabelOrgNode2::OmbSGLabelOrgNode2(OmbRef<const OmbLabelOrganizeParams> para
     : params_(std::move(params)),
       featureId_(featureId),
       generator_(std::move(generator)),
-      leadLine_(std::move(leadLine)) {
+      leadLine_(std::move(leadLine)),
+      selectedLabel_(dynamic_cast<const OmbSelectedCandidateGenerator*>(generator_.get()) != nullptr) {
     show(generator_->own());
 }
 

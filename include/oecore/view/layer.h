@@ -62,6 +62,20 @@ public:
         bool drawAsSelectable = true;
     };
 
+    // What a kept presentation was made for: an update fits it at the same
+    // drawable size, scale (within 0.05 %) and rotation (within 0.001
+    // degrees), and with growArea, an area within the kept one (grown by
+    // 0.1 %).
+    struct Frame {
+        OmbRect area = OmbRect::invalid();
+        double scale = 0;
+        double rotation = 0;
+        int width = 0;
+        int height = 0;
+        static Frame of(const UpdateInfo& info, const OmbRect& area);
+        bool fits(const Frame& now, bool growArea) const;
+    };
+
     OmbLayer();
     OmbLayer(const OmbLayer& other);
     ~OmbLayer() override;

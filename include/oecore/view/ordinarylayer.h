@@ -111,15 +111,6 @@ protected:
                         const std::function<bool(const OmbFeature&)>& wanted = {});
 
 private:
-    // What a kept presentation was made for.
-    struct Frame {
-        OmbRect area = OmbRect::invalid();
-        double scale = 0;
-        double rotation = 0;
-        int width = 0;
-        int height = 0;
-        bool fits(const Frame& now, bool growArea) const;
-    };
     struct StaticBuffer {
         Frame frame;
         std::vector<OmbRef<OmbSGNode2>> nodes;
@@ -132,7 +123,6 @@ private:
         std::set<std::string> features;
         std::vector<OmbRef<OmbSGNode2>> nodes;
     };
-    static Frame frameOf(const UpdateInfo& info, const OmbRect& area);
     void updateStatic(const UpdateInfo& info);
     void updateDynamic(const UpdateInfo& info);
     void show(const UpdateInfo& info, const std::vector<OmbRef<OmbSGNode2>>& nodes) const;

@@ -27,6 +27,8 @@ public:
     OmbCandidateGenerator& generator() const noexcept { return *generator_; }
     double priority() const noexcept { return params_->priority; }
     bool removeConflicts() const noexcept { return params_->removeConflicts; }
+    // A selected feature's label (its generator offers the fixed position).
+    bool isSelectedLabel() const noexcept { return selectedLabel_; }
 
     bool isCandidateSelected() const noexcept { return selected_.has_value(); }
     // Valid while isCandidateSelected().
@@ -51,6 +53,7 @@ private:
     std::uint64_t featureId_;
     OmbRef<OmbCandidateGenerator> generator_;
     LeadLine leadLine_;
+    bool selectedLabel_;
     std::optional<OmbCandidateInfo> selected_;
     bool overlapping_ = false;
     OmbDrawable* drawable_ = nullptr;
