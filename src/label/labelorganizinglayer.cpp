@@ -61,14 +61,20 @@ void OmbLabelOrganizingLayer::doFlushCache(bool deep) {
     OmbLayerSet::doFlushCache(deep);
 }
 
-OmbLayer::PrepareResult OmbLabelOrganizingLayer::doPrepare(const UpdateInfo& info) {
-    if (!organize || info.is3D) return OmbLayerSet::doPrepare(info);
-    // The children are read for the whole view.
+OmbLayer::UpdateInfo OmbLabelOrganizingLayer::organizing(const UpdateInfo& info) const {
     UpdateInfo whole = info;
     OmbRef<OmbLayerInfo> layerInfo(info.layerInfo->clone());
-    if (!layerInfo->bounds.isInvalid()) layerInfo->area = layerInfo->bounds;
+    OmbRect& area = layerInfo->area;
+    if (!layerInfo->bounds.isInvalid()) area = layerInfo->bounds;
+    if (buffered && !area.isInvalid()) area.extend(area.width() / 2, area.height() / 2);
+    layerInfo->bounds = area;
     whole.layerInfo = layerInfo;
-    const PrepareResult result = OmbLayerSet::doPrepare(whole);
+    return whole;
+}
+
+OmbLayer::PrepareResult OmbLabelOrganizingLayer::doPrepare(const UpdateInfo& info) {
+    if (!organize || info.is3D) return OmbLayerSet::doPrepare(info);
+    const PrepareResult result = OmbLayerSet::doPrepare(organizing(info));
     if (result.changed) kept_.reset();
     return result;
 }
@@ -90,16 +96,13 @@ void OmbLabelOrganizingLayer::doUpdate(const UpdateInfo& info) {
 }
 
 void OmbLabelOrganizingLayer::organizeFor(const UpdateInfo& info) {
-    UpdateInfo whole = info;
-    OmbRef<OmbLayerInfo> layerInfo(info.layerInfo->clone());
-    if (!layerInfo->bounds.isInvalid()) layerInfo->area = layerInfo->bounds;
-    whole.layerInfo = layerInfo;
+    const UpdateInfo whole = organizing(info);
     std::vector<OmbRef<OmbSGNode2>> nodes;
     for (const OmbRef<OmbLayer>& layer : *layers()) layer->createPresentation2(whole, nodes);
     OmbRef<OmbSGBranchNode2> root(new OmbSGBranchNode2);
     for (const OmbRef<OmbSGNode2>& node : nodes) root->addChild(node);
     placeLabels(whole, *root);
-    kept_ = std::make_unique<Organized>(Organized{Frame::of(whole, layerInfo->area), root});
+    kept_ = std::make_unique<Organized>(Organized{Frame::of(whole, whole.layerInfo->area), root});
     ++organizations_;
 }
 

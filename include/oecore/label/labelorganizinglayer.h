@@ -9,9 +9,11 @@
 // The organized result is kept and drawn again, without reading the
 // children, while the drawable keeps its size, the scale stays within
 // 0.05 %, the rotation within 0.001 degrees and the area within the kept
-// one (a pan inside it, a partial redraw); a child reporting a change, a
-// zoom or a pan beyond it organizes anew. A layer that is neither Buffered
-// nor selectable forgets its result after drawing.
+// one (a partial redraw, a hit test); a child reporting a change, a zoom
+// or a pan beyond it organizes anew. A Buffered layer organizes half a
+// screen around the view as well, so that the map pans that far with its
+// labels where they are; a layer that is neither Buffered nor selectable
+// forgets its result after drawing.
 //
 // MinimumDuplicateDistance: pixels between the hotspots of two labels with
 // the same duplicate key below which the later one is passed over.
@@ -59,6 +61,9 @@ private:
         Frame frame;
         OmbRef<OmbSGBranchNode2> root;
     };
+    // The update as the children see it when organizing: the whole view,
+    // and half a screen around it when buffered.
+    UpdateInfo organizing(const UpdateInfo& info) const;
     // Reads the children for the whole view and places their labels.
     void organizeFor(const UpdateInfo& info);
     void placeLabels(const UpdateInfo& info, OmbSGBranchNode2& root);
