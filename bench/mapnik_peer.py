@@ -4,8 +4,10 @@
 The same GeoPackages and marker, the same views at the same size, in an
 equivalent style: ocean background, countries filled and outlined, a
 graticule every 30 degrees (as lines densified to one degree, as the grid
-generator does), city markers and the names of the largest cities, all
-drawn where they fall (no collision tests, as the demo map has none).
+generator does), the markers of the larger cities, drawn first and
+always, then the names of the largest, the most populous first, each at
+its own place or one of eight around it where it collides with nothing
+drawn before (as the demo map's label organizing layer places them).
 
 Reads a view name a line from standard input ("world" or "europe"), draws
 it and answers "done"; an empty line ends the program.
@@ -18,9 +20,9 @@ DEMO = sys.argv[1]
 WIDTH, HEIGHT = int(sys.argv[2]), int(sys.argv[3])
 MERCATOR = "+proj=merc +a=6378137 +b=6378137 +lat_ts=0 +lon_0=0 +x_0=0 +y_0=0 +k=1 +units=m +nadgrids=@null +no_defs"
 VIEWS = {
-    # area, names shown
-    "world": ((-20037508, -8300000, 20037508, 16000000), "[population] >= 12000000"),
-    "europe": ((-1500000, 4000000, 4500000, 11000000), "[population] >= 2000000"),
+    # area, markers shown, names shown (the demo's conditions at the view's scale)
+    "world": ((-20037508, -8300000, 20037508, 16000000), "[population] >= 1000000", "[population] >= 3000000"),
+    "europe": ((-1500000, 4000000, 4500000, 11000000), "[population] >= 300000", "[population] >= 1000000"),
 }
 
 
@@ -33,7 +35,7 @@ def graticule():
     return "\n".join(lines) + "\n"
 
 
-def make_map(names):
+def make_map(markers, names):
     xml = """<Map srs="%(srs)s" background-color="#aacbe6">
   <Style name="countries"><Rule>
     <PolygonSymbolizer fill="#f2efe4"/>
@@ -42,11 +44,14 @@ def make_map(names):
   <Style name="graticule"><Rule>
     <LineSymbolizer stroke="rgba(90,127,160,0.5)" stroke-width="0.7"/>
   </Rule></Style>
-  <Style name="cities">
-    <Rule><MarkersSymbolizer file="%(demo)s/city.svg" allow-overlap="true" ignore-placement="true"/></Rule>
+  <Style name="markers">
+    <Rule><Filter>%(markers)s</Filter><MarkersSymbolizer file="%(demo)s/city.svg" allow-overlap="true"/></Rule>
+  </Style>
+  <Style name="names">
     <Rule><Filter>%(names)s</Filter>
-      <TextSymbolizer face-name="DejaVu Sans Book" size="11" fill="#202020" halo-fill="white" halo-radius="1"
-                      dx="5" horizontal-alignment="right" allow-overlap="true">[name]</TextSymbolizer>
+      <TextSymbolizer face-name="DejaVu Sans Book" size="11" fill="#202020" halo-fill="white" halo-radius="2"
+                      dx="5" horizontal-alignment="right" placement-type="simple"
+                      placements="E,N,S,NE,SE,NW,SW,W">[name]</TextSymbolizer>
     </Rule>
   </Style>
   <Layer name="countries" srs="+proj=longlat +datum=WGS84 +no_defs"><StyleName>countries</StyleName>
@@ -54,10 +59,14 @@ def make_map(names):
       <Parameter name="layer">countries</Parameter></Datasource></Layer>
   <Layer name="graticule" srs="+proj=longlat +datum=WGS84 +no_defs"><StyleName>graticule</StyleName>
     <Datasource><Parameter name="type">csv</Parameter><Parameter name="inline"><![CDATA[%(graticule)s]]></Parameter></Datasource></Layer>
-  <Layer name="cities" srs="+proj=longlat +datum=WGS84 +no_defs"><StyleName>cities</StyleName>
+  <Layer name="markers" srs="+proj=longlat +datum=WGS84 +no_defs"><StyleName>markers</StyleName>
     <Datasource><Parameter name="type">ogr</Parameter><Parameter name="file">%(demo)s/cities.gpkg</Parameter>
       <Parameter name="layer">cities</Parameter></Datasource></Layer>
-</Map>""" % {"srs": MERCATOR, "demo": DEMO, "names": names.replace(">", "&gt;"), "graticule": graticule()}
+  <Layer name="names" srs="+proj=longlat +datum=WGS84 +no_defs"><StyleName>names</StyleName>
+    <Datasource><Parameter name="type">ogr</Parameter><Parameter name="file">%(demo)s/cities.gpkg</Parameter>
+      <Parameter name="layer_by_sql">SELECT * FROM cities ORDER BY population DESC</Parameter></Datasource></Layer>
+</Map>""" % {"srs": MERCATOR, "demo": DEMO, "markers": markers.replace(">", "&gt;"),
+             "names": names.replace(">", "&gt;"), "graticule": graticule()}
     m = mapnik.Map(WIDTH, HEIGHT)
     mapnik.load_map_from_string(m, xml)
     return m
@@ -65,8 +74,8 @@ def make_map(names):
 
 def main():
     maps = {}
-    for name, (area, names) in VIEWS.items():
-        m = make_map(names)
+    for name, (area, markers, names) in VIEWS.items():
+        m = make_map(markers, names)
         m.zoom_to_box(mapnik.Box2d(*area))
         maps[name] = m
     image = mapnik.Image(WIDTH, HEIGHT)

@@ -83,7 +83,7 @@ bool OmbLazyCandidateGenerator::next(OmbCandidateInfo& out) {
     while (index_ < count()) {
         OmbCandidateInfo candidate = common_;
         if (!make(index_++, candidate) || !candidate.node) continue;
-        measure(*candidate.node, *drawable_, candidate);
+        if (candidate.bounds.isInvalid()) measure(*candidate.node, *drawable_, candidate);
         out = std::move(candidate);
         return true;
     }
@@ -121,6 +121,19 @@ bool OmbPointCandidateGenerator::make(std::size_t index, OmbCandidateInfo& out) 
     out.position.point = OmbPoint(position_.point.x + by.x, position_.point.y + by.y);
     out.hotSpot = OmbPoint(anchor.x + offset_.x + pixels.x, anchor.y + offset_.y + pixels.y);
     out.node = index == 0 ? own_ : shifted(own_, by);
+    // Every candidate is the label moved on the screen: measured once.
+    if (index == 0) {
+        measure(*own_, drawable(), out);
+        ownBounds_ = out.bounds;
+        ownOutlines_ = out.outlines;
+    } else if (!ownBounds_.isInvalid()) {
+        out.bounds = OmbRect(ownBounds_.xmin + pixels.x, ownBounds_.ymin + pixels.y, ownBounds_.xmax + pixels.x,
+                             ownBounds_.ymax + pixels.y);
+        out.outlines = ownOutlines_;
+        for (OmbPointArray& outline : out.outlines)
+            for (std::size_t i = 0; i < outline.size(); ++i)
+                outline[i] = OmbPoint(outline[i].x + pixels.x, outline[i].y + pixels.y);
+    }
     return true;
 }
 

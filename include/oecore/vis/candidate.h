@@ -54,7 +54,9 @@ protected:
     // removesConflicts and duplicateKey of every candidate.
     explicit OmbLazyCandidateGenerator(OmbCandidateInfo common) : common_(std::move(common)) {}
     virtual std::size_t count() const = 0;
-    // Candidate number index: node, position and hotspot; false skips it.
+    // Candidate number index: node, position and hotspot, and bounds and
+    // outlines when it knows them (the node is measured otherwise); false
+    // skips it.
     virtual bool make(std::size_t index, OmbCandidateInfo& out) = 0;
     // Valid between reset() and the end of the candidates.
     OmbDrawable& drawable() const { return *drawable_; }
@@ -86,6 +88,9 @@ private:
     OmbPoint offset_;
     std::uint16_t count_;
     double dx_, dy_;
+    // The own place as measured, moved for the others.
+    OmbRect ownBounds_ = OmbRect::invalid();
+    std::vector<OmbPointArray> ownOutlines_;
 };
 
 class OmbLineCandidateGenerator : public OmbLazyCandidateGenerator {
