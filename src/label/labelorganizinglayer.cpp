@@ -43,10 +43,6 @@ private:
     OmbTransform2 saved_;
 };
 
-void finishPasses(const OmbLayer::UpdateInfo& info) {
-    if (auto* draw = dynamic_cast<OmbDrawVisitor2*>(info.visitor)) draw->renderRemainingPasses();
-}
-
 }  // namespace
 
 OmbLabelOrganizingLayer::OmbLabelOrganizingLayer(const OmbLabelOrganizingLayer& other)

@@ -1,4 +1,5 @@
 #include <oecore/core/exception.h>
+#include <oecore/sg/visitor2.h>
 #include <oecore/view/layer.h>
 
 #include <algorithm>
@@ -196,6 +197,10 @@ void OmbLayer::updateCompleted() { doUpdateCompleted(); }
 bool OmbLayer::takeOwnership(int) {
     bool expected = false;
     return owned_.compare_exchange_strong(expected, true);
+}
+
+void OmbLayer::finishPasses(const UpdateInfo& info) {
+    if (auto* draw = dynamic_cast<OmbDrawVisitor2*>(info.visitor)) draw->renderRemainingPasses();
 }
 
 // --- kept presentation ------------------------------------------------------------

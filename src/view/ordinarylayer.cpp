@@ -69,14 +69,8 @@ void present(const OmbGeoHolder& holder, const OmbLayer::UpdateInfo& info, const
              std::vector<OmbRef<OmbSGNode2>>& out) {
     const OmbFeature* feature = holder.geoReadOnly().get();
     if (!feature) return;
-    OmbCreatePresParams params;
-    params.drawable = info.drawable.get();
-    params.viewArea = request.bounds;
-    params.updateArea = request.area;
-    params.unrotatedViewArea = request.updateRect;
-    params.viewRotation = request.cameraBearing;
+    OmbCreatePresParams params = OmbOrdinaryLayer::presentationParams(info.drawable.get(), request);
     params.unclippedFeature = holder.unclipped();
-    params.context = &request.getOrCreateUpdateContext();
     params.selection = info.drawAsSelectable && request.selectionVisualization;
     for (const OmbRef<OmbVisualizerBase>& item : holder.visualizers()) {
         const auto* visualizer = dynamic_cast<const OmbVisualizer*>(item.get());
@@ -85,11 +79,18 @@ void present(const OmbGeoHolder& holder, const OmbLayer::UpdateInfo& info, const
     }
 }
 
-void finishPasses(const OmbLayer::UpdateInfo& info) {
-    if (auto* draw = dynamic_cast<OmbDrawVisitor2*>(info.visitor)) draw->renderRemainingPasses();
-}
-
 }  // namespace
+
+OmbCreatePresParams OmbOrdinaryLayer::presentationParams(OmbDrawable* drawable, const OmbLayerInfo& request) {
+    OmbCreatePresParams params;
+    params.drawable = drawable;
+    params.viewArea = request.bounds;
+    params.updateArea = request.area;
+    params.unrotatedViewArea = request.updateRect;
+    params.viewRotation = request.cameraBearing;
+    params.context = &request.getOrCreateUpdateContext();
+    return params;
+}
 
 OmbOrdinaryLayer::OmbOrdinaryLayer(const OmbOrdinaryLayer& other)
     : OmbLayer(other),

@@ -43,13 +43,7 @@ OmbPixelMargins OmbOrdinaryLayer::presentationMargins(const OmbRef<OmbFeature>& 
     adjust(info);
     const OmbLayerInfo& request = *info.layerInfo;
     if (!request.crs) return {};
-    OmbCreatePresParams params;
-    params.drawable = info.drawable.get();
-    params.viewArea = request.bounds;
-    params.updateArea = request.area;
-    params.unrotatedViewArea = request.updateRect;
-    params.viewRotation = request.cameraBearing;
-    params.context = &request.getOrCreateUpdateContext();
+    const OmbCreatePresParams params = presentationParams(info.drawable.get(), request);
 
     OmbPixelMargins margins;
     for (const OmbRef<OmbFeature>& piece : feature->projectTo(request.crs, OmbProjectParams())) {

@@ -54,8 +54,8 @@ protected:
         view = nullptr;
         RuntimeScope::TearDown();
     }
-    void add(double x, double y, const char* name, const char* colour, double priority, std::int64_t count,
-             bool removes = true) {
+    OmbId add(double x, double y, const char* name, const char* colour, double priority, std::int64_t count,
+              bool removes = true) {
         OmbRef<OmbFeature> f(new OmbFeature(OmbRef<OmbGeometry>(new OmbPointGeometry(x, y)), data->crs()));
         const auto set = [&](const char* key, auto value) {
             f->attributes()->set(OmbAtoms::atom(OmbString(key)), value);
@@ -65,7 +65,7 @@ protected:
         set("priority", priority);
         set("count", count);
         f->attributes()->setBool(OmbAtoms::atom(OmbString("removes")), removes);
-        data->insert(f);
+        return data->insert(f);
     }
     // Whether text of the colour's dominant channel (0 red, 2 blue) is drawn
     // within the pixel box.
@@ -176,4 +176,30 @@ TEST_F(OrganizedLabels, ReadFromPxAndOffWhenNotOrganizing) {
     view->update(true);
     EXPECT_EQ(organizer->organizations(), 0u);
     EXPECT_TRUE(inkIn(red, own) && inkIn(blue, own)) << "both where their visualizer put them";
+}
+
+TEST_F(OrganizedLabels, StickyLabelsKeepTheirPlaceAndAreFoundWhereTheyStand) {
+    const OmbId blocker = add(10, 10, "Blocker", "#0000ff", 2, 0);
+    add(10, 10, "Sticky", "#ff0000", 1, 1000008);
+    organizer->selectable(true);
+    view->update(true);
+    ASSERT_TRUE(inkIn(red, above));
+    const auto names = [&](int x, int y) {
+        std::vector<std::string> found;
+        for (const auto& hit : view->whatsAt(x, y, 1)) {
+            OmbString name;
+            if (hit->feature() && hit->feature()->attributes()->get(OmbAtoms::atom(OmbString("name")), name))
+                found.push_back(std::string(name));
+        }
+        return found;
+    };
+    EXPECT_EQ(names(115, 75), std::vector<std::string>{"Sticky"}) << "the label where it was placed";
+
+    // With its own place free again, the label stays where it was.
+    data->remove(blocker);
+    view->scale(view->scale() * 1.01);
+    view->update(true);
+    EXPECT_EQ(organizer->organizations(), 2u);
+    EXPECT_TRUE(inkIn(red, above));
+    EXPECT_FALSE(inkIn(red, own));
 }

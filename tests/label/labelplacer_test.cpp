@@ -65,28 +65,30 @@ protected:
         drawable = OmbDrawableHandler::createBitmapDrawable(400, 400, OmbRenderer::Software);
         drawable->transform2(OmbTransform2::identity());
     }
-    // A label shaped as a turned box, a few alternatives around it.
-    OmbRef<OmbSGLabelOrgNode2> label(std::mt19937& random, std::uint64_t id) const {
-        std::uniform_real_distribution<double> at(0, 400), size(4, 40), turn(-60, 60);
-        std::uniform_int_distribution<int> count(0, 9), priority(0, 3), keeps(0, 9);
+    // A label shaped as the ring, count places around it (dx, dy 10).
+    static OmbRef<OmbSGLabelOrgNode2> label(const OmbPointArray& ring, std::uint16_t count, double priority,
+                                            bool removeConflicts, std::uint64_t id) {
         OmbSGRenderState2 state;
         state.brush = OmbBrush();
-        const double degrees = keeps(random) < 5 ? 0 : turn(random);
-        OmbRef<OmbSGNode2> box(new OmbSGLeafNode2(
-            OmbRef<OmbSGGeometry2>(
-                new OmbSGPolygon2({turnedBox(at(random), at(random), size(random), size(random) / 2, degrees)})),
-            state));
+        OmbRef<OmbSGNode2> shape(new OmbSGLeafNode2(OmbRef<OmbSGGeometry2>(new OmbSGPolygon2({ring})), state));
         OmbRef<OmbLabelOrganizeParams> params(new OmbLabelOrganizeParams);
-        params->count = std::uint16_t(count(random));
-        params->priority = priority(random);
-        params->removeConflicts = keeps(random) != 0;
+        params->count = count;
+        params->priority = priority;
+        params->removeConflicts = removeConflicts;
         OmbCandidateInfo common;
-        common.removesConflicts = params->removeConflicts;
-        OmbInsertPos position;
+        common.removesConflicts = removeConflicts;
         return OmbRef<OmbSGLabelOrgNode2>(
             new OmbSGLabelOrgNode2(params, id,
                                    OmbRef<OmbCandidateGenerator>(new OmbPointCandidateGenerator(
-                                       box, position, OmbPoint(0, 0), *params, common))));
+                                       shape, OmbInsertPos(), OmbPoint(0, 0), *params, common))));
+    }
+    // A turned box, a few alternatives around it.
+    static OmbRef<OmbSGLabelOrgNode2> randomLabel(std::mt19937& random, std::uint64_t id) {
+        std::uniform_real_distribution<double> at(0, 400), size(4, 40), turn(-60, 60);
+        std::uniform_int_distribution<int> count(0, 9), priority(0, 3), keeps(0, 9);
+        const double degrees = keeps(random) < 5 ? 0 : turn(random);
+        const OmbPointArray ring = turnedBox(at(random), at(random), size(random), size(random) / 2, degrees);
+        return label(ring, std::uint16_t(count(random)), priority(random), keeps(random) != 0, id);
     }
     std::vector<OmbCandidateInfo> candidatesOf(OmbSGLabelOrgNode2& node) const {
         node.generator().reset(*drawable);
@@ -107,7 +109,7 @@ TEST_F(LabelPlacer, NoOverlapsAndNoHigherPriorityLabelDisplaced) {
         std::vector<OmbRef<OmbSGLabelOrgNode2>> nodes;
         std::vector<OmbSGLabelOrgNode2*> labels;
         for (std::uint64_t id = 1; id <= 150; ++id) {
-            nodes.push_back(label(random, id));
+            nodes.push_back(randomLabel(random, id));
             labels.push_back(nodes.back().get());
         }
         OmbLabelPlacer placer(*drawable, 0);
@@ -156,4 +158,15 @@ TEST_F(LabelPlacer, TouchingIsNoOverlapTurnedBoxesAreTestedExactly) {
     EXPECT_TRUE(
         OmbLabelPlacer::overlap(candidate(turnedBox(10, 10, 2, 2, 30)), candidate(turnedBox(10, 10, 40, 40, 10))))
         << "one inside the other";
+}
+
+TEST_F(LabelPlacer, ObstaclesKeepLabelsOut) {
+    const OmbRef<OmbSGLabelOrgNode2> moved = label(turnedBox(100, 100, 20, 10, 0), 8, 0, true, 1);
+    const OmbRef<OmbSGLabelOrgNode2> dropped = label(turnedBox(100, 100, 20, 10, 0), 0, 0, true, 2);
+    OmbLabelPlacer placer(*drawable, 0);
+    placer.addObstacle(turnedBox(100, 100, 24, 10, 0));
+    placer.place({moved.get(), dropped.get()});
+    ASSERT_TRUE(moved->isCandidateSelected());
+    EXPECT_NEAR(moved->selectedCandidate().bounds.center().y, 90, 1e-9) << "the first free place: above";
+    EXPECT_FALSE(dropped->isCandidateSelected());
 }

@@ -19,7 +19,8 @@
 // the same duplicate key below which the later one is passed over.
 // Organize false makes the layer a plain layer set; in 3D it is one too.
 // Obstacles: polygons in the view's system that no label may cover (an
-// inset map, a legend box), clipped to the view when organizing.
+// inset map, a legend box); a polygon that is not convex keeps labels out
+// of its convex hull.
 //
 // Selection passes draw the selected features' labels at their own places
 // on top, without organizing; hit tests find labels where they were placed.

@@ -151,6 +151,9 @@ public:
 protected:
     // Subclasses count the features they present as the counter's items.
     OmbPerformanceCounter& counter() noexcept { return counter_; }
+    // Draws the passes the update's draw visitor held back (none for other
+    // visitors).
+    static void finishPasses(const UpdateInfo& info);
     virtual void doFlushCache(bool) {}
     virtual PrepareResult doPrepare(const UpdateInfo&) { return {}; }
     virtual void doUpdate(const UpdateInfo&) {}

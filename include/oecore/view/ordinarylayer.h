@@ -32,6 +32,8 @@
 #include <set>
 #include <string>
 
+struct OmbCreatePresParams;
+
 // How far a presentation reaches beyond a feature's bounds, in pixels on
 // each side (up is towards the top of the drawable).
 struct OmbPixelMargins {
@@ -83,6 +85,8 @@ public:
     // (symbol sizes, line widths, text extents). Operators between the data
     // and the visualizers are not applied. Zero margins when none shows it.
     OmbPixelMargins presentationMargins(const OmbRef<OmbFeature>& feature, const UpdateInfo& info) const;
+    // What the visualizers are told of the request.
+    static OmbCreatePresParams presentationParams(OmbDrawable* drawable, const OmbLayerInfo& request);
 
     OmbRef<OmbFeatureEnumerator> getFeatures(const OmbRef<OmbCrs>& crs, const OmbRef<OmbFeatureQuery>& query) override;
     OmbRect getBoundsOfDataSets(const OmbRef<OmbCrs>& crs) override;
