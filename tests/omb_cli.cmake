@@ -258,7 +258,7 @@ if(NOT EXISTS ${px_dir}/world.png)
   message(FATAL_ERROR "omb render wrote no picture")
 endif()
 expect("render;${world};-o;${px_dir}/europe.tif;--size;200x150;--crs;epsg:3035;--area;2400000,1200000,7600000,5100000;--stats"
-       0 "europe.tif \\(200x150, 1:[0-9]+\\)\n.*read +[0-9.]+ ms\n.*draw +[0-9.]+ ms\n.*layer Cities +[1-9][0-9]* features")
+       0 "europe.tif \\(200x150, 1:[0-9]+\\)\n.*read +[0-9.]+ ms\n.*draw +[0-9.]+ ms\n.*layer Cities +[1-9][0-9]* features.*\nlabels Labels +[1-9][0-9]* placed +[0-9]+ dropped")
 execute_process(COMMAND gdalinfo ${px_dir}/europe.tif OUTPUT_VARIABLE tif_info)
 if(NOT tif_info MATCHES "LAEA Europe" OR NOT tif_info MATCHES "Origin = \\(2400000\\.0+,5100000\\.0+\\)")
   message(FATAL_ERROR "the GeoTIFF is not placed on the view's area:\n${tif_info}")

@@ -26,6 +26,15 @@ OmbRef<OmbView> findView(const OmbConfiguration& configuration, const std::strin
     return {};
 }
 
+// The label organizing layers under layer: labels placed and dropped.
+void printLabels(const OmbRef<OmbLayer>& layer) {
+    if (const auto* labels = dynamic_cast<const OmbLabelOrganizingLayer*>(layer.get()); labels && labels->organize)
+        std::printf("labels %-19s %8zu placed %9zu dropped\n", std::string(labels->name()).c_str(),
+                    labels->placedLabels(), labels->droppedLabels());
+    if (const auto* set = dynamic_cast<const OmbLayerSet*>(layer.get()))
+        for (const OmbRef<OmbLayer>& child : *set->layers()) printLabels(child);
+}
+
 void printStats(const OmbView& view, double readSeconds) {
     const OmbUpdateStages stages = OmbUpdateStages::of(view);
     std::printf("configuration  %9.1f ms\n", readSeconds * 1000);
@@ -37,6 +46,7 @@ void printStats(const OmbView& view, double readSeconds) {
     for (const OmbUpdateStages::Layer& layer : stages.layers)
         std::printf("layer %-20s %8llu features %9.1f ms\n", std::string(layer.name).c_str(),
                     static_cast<unsigned long long>(layer.features), layer.seconds * 1000);
+    for (const OmbRef<OmbLayer>& layer : *view.layers()) printLabels(layer);
 }
 
 // Sets the area from --area, or --center with --scale; false, having said
