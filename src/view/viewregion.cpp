@@ -23,6 +23,22 @@ void layersReading(const OmbRef<OmbLayer>& layer, std::uint64_t dataSetId, std::
     if (std::find(sources.begin(), sources.end(), dataSetId) != sources.end()) out.push_back(ordinary);
 }
 
+// Whether a set that places its children together (labels) reads the data
+// set; such sets are flushed, to organize anew.
+bool placedTogetherReads(const OmbRef<OmbLayer>& layer, std::uint64_t dataSetId) {
+    auto* set = dynamic_cast<OmbLayerSet*>(layer.get());
+    if (!set) return false;
+    if (set->placesChildrenTogether()) {
+        std::vector<OmbOrdinaryLayer*> readers;
+        layersReading(layer, dataSetId, readers);
+        if (!readers.empty()) set->flushCache(false);
+        return !readers.empty();
+    }
+    bool reads = false;
+    for (const OmbRef<OmbLayer>& child : *set->layers()) reads = placedTogetherReads(child, dataSetId) || reads;
+    return reads;
+}
+
 // Pixels rounded outward and clipped to the drawable.
 OmbIntRect roundOutward(const OmbRect& pixels, int width, int height) {
     if (pixels.isInvalid() || !std::isfinite(pixels.width()) || !std::isfinite(pixels.height())) return {};
@@ -48,6 +64,14 @@ void OmbView::update(const OmbRef<OmbUpdateRegion>& region, bool force) {
     const OmbRect shown = area();
     if (!(shown.width() > 0) || !(shown.height() > 0) || drawable_->width() <= 0 || drawable_->height() <= 0) return;
     if (is3d_ || drawable_->swap() || drawable_->asExternalDrawable()) {
+        update(force);
+        return;
+    }
+    // A change under labels placed together may move labels anywhere.
+    bool whole = false;
+    for (const auto& [dataSetId, dirty] : *region)
+        for (const OmbRef<OmbLayer>& layer : *layers_) whole = placedTogetherReads(layer, dataSetId) || whole;
+    if (whole) {
         update(force);
         return;
     }

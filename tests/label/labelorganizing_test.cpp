@@ -203,3 +203,22 @@ TEST_F(OrganizedLabels, StickyLabelsKeepTheirPlaceAndAreFoundWhereTheyStand) {
     EXPECT_TRUE(inkIn(red, above));
     EXPECT_FALSE(inkIn(red, own));
 }
+
+TEST_F(OrganizedLabels, AnEditedLabelDataSetOrganizesAndRedrawsTheWholeView) {
+    add(10, 10, "Staying", "#ff0000", 1, 8);
+    organizer->buffered = true;
+    OmbRef<OmbChangeCollector> changes(new OmbChangeCollector);
+    changes->watch(data);
+    view->update(true);
+    ASSERT_TRUE(inkIn(red, own));
+
+    // A new label of higher priority takes the first one's place, which
+    // moves beyond the new label's own pixels: the whole view is
+    // organized and redrawn.
+    add(10, 10, "Newcomer", "#0000ff", 2, 8);
+    view->update(changes->take(), true);
+    EXPECT_EQ(organizer->organizations(), 2u);
+    EXPECT_TRUE(inkIn(blue, own));
+    EXPECT_TRUE(inkIn(red, above));
+    EXPECT_FALSE(inkIn(red, own));
+}

@@ -45,6 +45,8 @@ public:
     bool organize = true;
     std::vector<OmbPointArray> obstacles;
 
+    bool placesChildrenTogether() const override { return organize; }
+
     // How many times the children were read and their labels placed; for
     // tests and statistics.
     std::uint64_t organizations() const noexcept { return organizations_; }

@@ -30,6 +30,10 @@ public:
     bool moveLayer(const OmbRef<OmbLayer>& layer, unsigned index);
 
     virtual bool hasVirtualChildLayers() const { return false; }
+    // Whether what one child shows depends on what the others show (labels
+    // placed together): an edit of a child's data may change the picture
+    // anywhere, so partial redraws of it redraw the whole view.
+    virtual bool placesChildrenTogether() const { return false; }
     virtual bool dontSaveLayers() const { return false; }
     virtual void onLayerMoved() {}
 
