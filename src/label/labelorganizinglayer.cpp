@@ -86,8 +86,13 @@ void OmbLabelOrganizingLayer::doUpdate(const UpdateInfo& info) {
         return;
     }
     if (!kept_ || !kept_->frame.fits(Frame::of(info, info.layerInfo->area), true)) organizeFor(info);
-    if (info.visitor) kept_->root->accept(*info.visitor);
-    finishPasses(info);
+    {
+        // The organizing layer's opacity; its children's own do not reach
+        // the labels it draws for them.
+        const DrawingState drawing(info);
+        if (info.visitor) kept_->root->accept(*info.visitor);
+        finishPasses(info);
+    }
     if (!buffered && !selectable()) kept_.reset();
 }
 

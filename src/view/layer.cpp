@@ -199,6 +199,20 @@ bool OmbLayer::takeOwnership(int) {
     return owned_.compare_exchange_strong(expected, true);
 }
 
+OmbLayer::DrawingState::DrawingState(const UpdateInfo& info) : drawable_(info.drawable.get()) {
+    if (!drawable_) return;
+    alpha_ = drawable_->globalAlpha();
+    transform_ = drawable_->colorTransform();
+    drawable_->globalAlpha(alpha_ * info.layerInfo->opacity);
+    if (!info.layerInfo->colorTransform.isIdentity()) drawable_->colorTransform(info.layerInfo->colorTransform);
+}
+
+OmbLayer::DrawingState::~DrawingState() {
+    if (!drawable_) return;
+    drawable_->globalAlpha(alpha_);
+    drawable_->colorTransform(transform_);
+}
+
 void OmbLayer::finishPasses(const UpdateInfo& info) {
     if (auto* draw = dynamic_cast<OmbDrawVisitor2*>(info.visitor)) draw->renderRemainingPasses();
 }

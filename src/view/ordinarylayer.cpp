@@ -31,30 +31,6 @@ OMB_DESCRIBE_CLASS(OmbOrdinaryLayer) {
 
 namespace {
 
-// The layer's opacity and colour transform on the drawable while it draws.
-class DrawingState {
-public:
-    DrawingState(const OmbLayer::UpdateInfo& info) : drawable_(info.drawable.get()) {
-        if (!drawable_) return;
-        alpha_ = drawable_->globalAlpha();
-        transform_ = drawable_->colorTransform();
-        drawable_->globalAlpha(alpha_ * info.layerInfo->opacity);
-        if (!info.layerInfo->colorTransform.isIdentity()) drawable_->colorTransform(info.layerInfo->colorTransform);
-    }
-    ~DrawingState() {
-        if (!drawable_) return;
-        drawable_->globalAlpha(alpha_);
-        drawable_->colorTransform(transform_);
-    }
-    DrawingState(const DrawingState&) = delete;
-    DrawingState& operator=(const DrawingState&) = delete;
-
-private:
-    OmbDrawable* drawable_;
-    double alpha_ = 1;
-    OmbColorTransform transform_;
-};
-
 // Equal ids (or, without one, equal bounds) are the same feature.
 std::string cacheKey(const OmbFeature& feature) {
     if (!feature.id().isEmpty()) return std::to_string(feature.id().dsid) + ":" + std::to_string(feature.id().goid);

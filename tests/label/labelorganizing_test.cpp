@@ -222,3 +222,16 @@ TEST_F(OrganizedLabels, AnEditedLabelDataSetOrganizesAndRedrawsTheWholeView) {
     EXPECT_TRUE(inkIn(red, above));
     EXPECT_FALSE(inkIn(red, own));
 }
+
+TEST_F(OrganizedLabels, TheLayersOpacityAppliesToTheLabels) {
+    add(10, 10, "Faint", "#ff0000", 1, 0);
+    organizer->opacity(0.4);
+    view->update(true);
+    EXPECT_FALSE(inkIn(red, own)) << "no full red";
+    const OmbImage image = drawable->getRaster();
+    bool faint = false;
+    for (int y = int(own.ymin); y < int(own.ymax); ++y)
+        for (int x = int(own.xmin); x < int(own.xmax); ++x)
+            faint = faint || image.pixel(x, y) != OmbColor(255, 255, 255);
+    EXPECT_TRUE(faint);
+}

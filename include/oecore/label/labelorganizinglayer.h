@@ -22,6 +22,9 @@
 // inset map, a legend box); a polygon that is not convex keeps labels out
 // of its convex hull.
 //
+// The layer's opacity and colour transform apply to all it draws; those of
+// its children do not reach the labels it draws for them.
+//
 // Selection passes draw the selected features' labels at their own places
 // on top, without organizing; hit tests find labels where they were placed.
 #pragma once

@@ -154,6 +154,20 @@ protected:
     // Draws the passes the update's draw visitor held back (none for other
     // visitors).
     static void finishPasses(const UpdateInfo& info);
+    // The layer's opacity and colour transform on the drawable while it
+    // draws.
+    class DrawingState {
+    public:
+        explicit DrawingState(const UpdateInfo& info);
+        ~DrawingState();
+        DrawingState(const DrawingState&) = delete;
+        DrawingState& operator=(const DrawingState&) = delete;
+
+    private:
+        OmbDrawable* drawable_;
+        double alpha_ = 1;
+        OmbColorTransform transform_;
+    };
     virtual void doFlushCache(bool) {}
     virtual PrepareResult doPrepare(const UpdateInfo&) { return {}; }
     virtual void doUpdate(const UpdateInfo&) {}
