@@ -1,8 +1,10 @@
 #include <oecore/config/boxedvalue.h>
+#include <oecore/config/classdescription.h>
 #include <oecore/config/valueparsers.h>
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
 namespace {
 
@@ -43,6 +45,30 @@ bool parseBool(const OmbString& text, bool& out) {
         return true;
     }
     return false;
+}
+
+bool parseNumberList(const OmbString& text, std::vector<double>& out) {
+    std::vector<double> values;
+    std::string_view rest = text.view();
+    while (true) {
+        const std::size_t comma = rest.find(',');
+        double v = 0;
+        if (!parseDouble(OmbString(rest.substr(0, comma)), v) || !std::isfinite(v)) return false;
+        values.push_back(v);
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    out = std::move(values);
+    return true;
+}
+
+OmbString numberListText(const std::vector<double>& values) {
+    std::string text;
+    for (const double v : values) {
+        if (!text.empty()) text += ',';
+        text += std::string(OmbXmlValueTraits<double>::text(v));
+    }
+    return OmbString(text);
 }
 
 bool boxedValueText(const OmbRefCnt& box, OmbString& out) {

@@ -1,8 +1,43 @@
+#include <oecore/config/valueparsers.h>
+#include <oecore/core/exception.h>
 #include <oecore/label/labelorganizinglayer.h>
 #include <oecore/sg/visitor2.h>
 
 OMB_DEFINE_ENGINE_CLASS(OmbLabelOrganizingLayer, OmbLayerSet, "LabelOrganizingLayer", 0)
 OMB_DEFINE_DESCRIBED_MEMBERS(OmbLabelOrganizingLayer)
+
+namespace {
+
+// "x,y,x,y,x,y;x,y,...": polygons of at least three points.
+std::vector<OmbPointArray> polygonsOf(const OmbString& text) {
+    std::vector<OmbPointArray> polygons;
+    std::string_view rest = text.view();
+    while (!rest.empty()) {
+        const std::size_t end = rest.find(';');
+        std::vector<double> numbers;
+        if (!parseNumberList(OmbString(rest.substr(0, end)), numbers) || numbers.size() < 6 || numbers.size() % 2)
+            OMB_THROW(IllegalArgument, OmbString("Obstacles: \"") + text +
+                                           "\" is not polygons of three or more x,y points separated by semicolons");
+        OmbPointArray polygon;
+        for (std::size_t i = 0; i < numbers.size(); i += 2) polygon.push_back(OmbPoint(numbers[i], numbers[i + 1]));
+        polygons.push_back(std::move(polygon));
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+    }
+    return polygons;
+}
+
+OmbString polygonsText(const std::vector<OmbPointArray>& polygons) {
+    std::string text;
+    for (const OmbPointArray& polygon : polygons) {
+        std::vector<double> numbers;
+        for (std::size_t i = 0; i < polygon.size(); ++i) numbers.insert(numbers.end(), {polygon[i].x, polygon[i].y});
+        if (!text.empty()) text += ';';
+        text += std::string(numberListText(numbers));
+    }
+    return OmbString(text);
+}
+
+}  // namespace
 
 OMB_DESCRIBE_CLASS(OmbLabelOrganizingLayer) {
     using L = OmbLabelOrganizingLayer;
@@ -11,6 +46,9 @@ OMB_DESCRIBE_CLASS(OmbLabelOrganizingLayer) {
     d.property<int>(
         "MinimumDuplicateDistance", [](const L& l) { return l.minimumDuplicateDistance; },
         [](L& l, int pixels) { l.minimumDuplicateDistance = pixels; }, 0);
+    d.property<OmbString>(
+        "Obstacles", [](const L& l) { return polygonsText(l.obstacles); },
+        [](L& l, const OmbString& text) { l.obstacles = polygonsOf(text); }, OmbString());
     d.property<bool>(
         "Organize", [](const L& l) { return l.organize; }, [](L& l, bool on) { l.organize = on; }, true);
 }

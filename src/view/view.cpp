@@ -30,32 +30,13 @@ namespace {
 // the property otherwise.
 std::vector<double> numbers(const OmbString& text, std::size_t count, const char* property) {
     std::vector<double> values;
-    bool allNumbers = true;
-    std::string part;
-    for (const char c : std::string(text) + ",") {
-        if (c != ',') {
-            part += c;
-            continue;
-        }
-        double v = 0;
-        allNumbers = allNumbers && parseDouble(OmbString(part), v) && std::isfinite(v);
-        values.push_back(v);
-        part.clear();
-    }
-    if (!allNumbers || values.size() != count)
+    if (!parseNumberList(text, values) || values.size() != count)
         OMB_THROW(IllegalArgument, OmbString(property) + ": \"" + text + "\" is not " +
                                        OmbString(std::to_string(count)) + " numbers separated by commas");
     return values;
 }
 
-OmbString numbersText(std::initializer_list<double> values) {
-    std::string text;
-    for (const double v : values) {
-        if (!text.empty()) text += ',';
-        text += std::string(OmbXmlValueTraits<double>::text(v));
-    }
-    return OmbString(text);
-}
+OmbString numbersText(std::initializer_list<double> values) { return numberListText(values); }
 
 std::atomic<std::uint64_t> nextViewIid{1};
 

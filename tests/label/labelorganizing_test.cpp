@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../errortext.h"
 #include "../runtimescope.h"
 
 namespace {
@@ -163,12 +164,19 @@ TEST_F(OrganizedLabels, KeptWhilePanningInsideReorganizedAfterAZoom) {
 TEST_F(OrganizedLabels, ReadFromPxAndOffWhenNotOrganizing) {
     const OmbRef<OmbConfiguration> c = OmbConfiguration::fromString(OmbString(
         R"(<Configuration Namespace="X"><LabelOrganizingLayer Name="L" Public="true" Buffered="true"
-            MinimumDuplicateDistance="40" Organize="false"/></Configuration>)"));
+            MinimumDuplicateDistance="40" Organize="false" Obstacles="0,0,1,0,1,1;5,5,6,5,6,6,5,6"/></Configuration>)"));
     const auto read = omb_dynamic_cast<OmbLabelOrganizingLayer>(c->getPublicObject(OmbString("X.L")));
     ASSERT_TRUE(read);
     EXPECT_TRUE(read->buffered);
     EXPECT_EQ(read->minimumDuplicateDistance, 40);
     EXPECT_FALSE(read->organize);
+    ASSERT_EQ(read->obstacles.size(), 2u);
+    EXPECT_EQ(read->obstacles[1].size(), 4u);
+    EXPECT_NE(errorOf([] {
+                  OmbConfiguration::fromString(OmbString(
+                      R"(<Configuration Namespace="Y"><LabelOrganizingLayer Obstacles="0,0,1,0;2"/></Configuration>)"));
+              }).find("Obstacles: \"0,0,1,0;2\" is not polygons of three or more x,y points"),
+              std::string::npos);
 
     add(10, 10, "First", "#ff0000", 1, 0);
     add(10, 10, "Second", "#0000ff", 1, 0);

@@ -20,7 +20,8 @@
 // Organize false makes the layer a plain layer set; in 3D it is one too.
 // Obstacles: polygons in the view's system that no label may cover (an
 // inset map, a legend box); a polygon that is not convex keeps labels out
-// of its convex hull.
+// of its convex hull. In .px: "x,y,x,y,x,y;x,y,..." (OmbXIllegalArgument
+// for other text).
 //
 // The layer's opacity and colour transform apply to all it draws; those of
 // its children do not reach the labels it draws for them.
