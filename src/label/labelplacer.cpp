@@ -16,6 +16,14 @@ Box boxOf(const OmbRect& r) {
             std::nextafter(float(r.xmax), inf), std::nextafter(float(r.ymax), inf)};
 }
 
+// Bounds the tree's float boxes can hold; others (none, or far beyond any
+// screen) are not entered and meet nothing.
+bool measured(const OmbRect& r) {
+    constexpr double limit = 1e30;
+    const auto within = [](double v) { return std::abs(v) < limit; };  // false for NaN
+    return !r.isInvalid() && within(r.xmin) && within(r.ymin) && within(r.xmax) && within(r.ymax);
+}
+
 bool shareArea(const OmbRect& a, const OmbRect& b) {
     return a.xmin < b.xmax && b.xmin < a.xmax && a.ymin < b.ymax && b.ymin < a.ymax;
 }
@@ -108,12 +116,13 @@ void OmbLabelPlacer::addObstacle(const OmbPointArray& pixels) {
     Shape shape{OmbRect::invalid(), {pixels}, false};
     for (std::size_t i = 0; i < pixels.size(); ++i)
         shape.bounds.bounds(OmbRect(pixels[i].x, pixels[i].y, pixels[i].x, pixels[i].y));
+    if (!measured(shape.bounds)) return;
     tree_.insert(boxOf(shape.bounds), std::uint32_t(shapes_.size()));
     shapes_.push_back(std::move(shape));
 }
 
 bool OmbLabelPlacer::free(const OmbCandidateInfo& candidate) const {
-    if (candidate.bounds.isInvalid()) return true;
+    if (!measured(candidate.bounds)) return true;
     const Shape shape = shapeOf(candidate);
     return tree_.windowQuery(boxOf(candidate.bounds),
                              [&](const Box&, std::uint32_t placed) { return !overlap(shape, shapes_[placed]); });
@@ -139,7 +148,7 @@ bool OmbLabelPlacer::duplicatePlaced(const OmbCandidateInfo& candidate) const {
 
 void OmbLabelPlacer::take(OmbSGLabelOrgNode2& label, const OmbCandidateInfo& candidate, bool overlapping) {
     label.selectCandidate(candidate, overlapping);
-    if (!candidate.bounds.isInvalid()) {
+    if (measured(candidate.bounds)) {
         tree_.insert(boxOf(candidate.bounds), std::uint32_t(shapes_.size()));
         shapes_.push_back(shapeOf(candidate));
     }

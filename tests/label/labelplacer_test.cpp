@@ -165,6 +165,7 @@ TEST_F(LabelPlacer, ObstaclesKeepLabelsOut) {
     const OmbRef<OmbSGLabelOrgNode2> dropped = label(turnedBox(100, 100, 20, 10, 0), 0, 0, true, 2);
     OmbLabelPlacer placer(*drawable, 0);
     placer.addObstacle(turnedBox(100, 100, 24, 10, 0));
+    placer.addObstacle(turnedBox(1e308, 100, 1e308, 10, 0));  // beyond any screen: passed over
     placer.place({moved.get(), dropped.get()});
     ASSERT_TRUE(moved->isCandidateSelected());
     EXPECT_NEAR(moved->selectedCandidate().bounds.center().y, 90, 1e-9) << "the first free place: above";
