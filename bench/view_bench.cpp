@@ -182,9 +182,10 @@ BENCHMARK(BM_DemoWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapnikWorld)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_DemoEurope)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_MapnikEurope)->Unit(benchmark::kMillisecond)->UseRealTime();
-// After the map benchmarks: the moving point's layer joins the demo's view.
-BENCHMARK(BM_MovePointPartial)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_MovePointFull)->Unit(benchmark::kMillisecond)->UseRealTime();
+// After the map benchmarks: the moving point's layer joins the demo's view;
+// it moves 1,000 times each way.
+BENCHMARK(BM_MovePointPartial)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
+BENCHMARK(BM_MovePointFull)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1000);
 
 }  // namespace
 
