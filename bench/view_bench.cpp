@@ -34,9 +34,13 @@ struct DemoMap {
         picture->statistics(true);
         view->drawable(picture);
         world = view->area();
+        for (const OmbRef<OmbLayer>& layer : *view->layers())
+            if (layer->name() == OmbString("Labels")) labels = layer;
     }
     OmbRef<OmbConfiguration> configuration;
     OmbRef<OmbView> view;
+    // The label organizing layer.
+    OmbRef<OmbLayer> labels;
     OmbRef<OmbBitmapDrawable> picture;
     OmbRect world;
 };
@@ -100,7 +104,11 @@ void drawDemo(benchmark::State& state, const OmbRect& area) {
     map.view->area(area);
     map.view->update(true);  // opens the files, fills the caches
     const OmbUpdateStages before = OmbUpdateStages::of(*map.view);
-    for (auto _ : state) map.view->update(true);
+    for (auto _ : state) {
+        // The names are placed anew every frame, as the peer places them.
+        if (map.labels) map.labels->flushCache(false);
+        map.view->update(true);
+    }
     const OmbUpdateStages after = OmbUpdateStages::of(*map.view);
     const double frames = static_cast<double>(state.iterations());
     state.counters["read_ms"] = (after.read - before.read) * 1000 / frames;
