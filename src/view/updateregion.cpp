@@ -1,8 +1,21 @@
 #include <oecore/view/updateregion.h>
 
 #include <algorithm>
+#include <cmath>
 
 OMB_DEFINE_ENGINE_CLASS(OmbUpdateRegion, OmbEngineObject, "UpdateRegion", 0)
+
+OmbIntRect OmbIntRect::covering(const OmbRect& pixels, int width, int height) {
+    if (pixels.isInvalid() || !std::isfinite(pixels.xmin) || !std::isfinite(pixels.ymin) ||
+        !std::isfinite(pixels.xmax) || !std::isfinite(pixels.ymax))
+        return {};
+    // Clamped before the casts, so that far values stay in range.
+    const OmbIntRect r{static_cast<int>(std::max(0.0, std::floor(pixels.xmin))),
+                       static_cast<int>(std::max(0.0, std::floor(pixels.ymin))),
+                       static_cast<int>(std::min(double(width), std::ceil(pixels.xmax))) - 1,
+                       static_cast<int>(std::min(double(height), std::ceil(pixels.ymax))) - 1};
+    return r.x1 < width && r.y1 < height ? r : OmbIntRect();
+}
 
 void OmbUpdateRegion::addBounds(const OmbRef<OmbFeature>& feature) {
     if (feature) addBounds(feature, feature->bounds());

@@ -6,7 +6,6 @@
 #include <oecore/view/view.h>
 
 #include <algorithm>
-#include <cmath>
 
 namespace {
 
@@ -37,17 +36,6 @@ bool placedTogetherReads(const OmbRef<OmbLayer>& layer, std::uint64_t dataSetId)
     bool reads = false;
     for (const OmbRef<OmbLayer>& child : *set->layers()) reads = placedTogetherReads(child, dataSetId) || reads;
     return reads;
-}
-
-// Pixels rounded outward and clipped to the drawable.
-OmbIntRect roundOutward(const OmbRect& pixels, int width, int height) {
-    if (pixels.isInvalid() || !std::isfinite(pixels.width()) || !std::isfinite(pixels.height())) return {};
-    OmbIntRect r;
-    r.x1 = static_cast<int>(std::max(0.0, std::floor(pixels.xmin)));
-    r.y1 = static_cast<int>(std::max(0.0, std::floor(pixels.ymin)));
-    r.x2 = static_cast<int>(std::min(width - 1.0, std::ceil(pixels.xmax)));
-    r.y2 = static_cast<int>(std::min(height - 1.0, std::ceil(pixels.ymax)));
-    return r;
 }
 
 void widen(OmbRect& pixels, const OmbPixelMargins& margins) {
@@ -112,7 +100,11 @@ void OmbView::updateRegion(std::uint64_t dataSetId, const std::vector<OmbUpdateR
             if (d.feature) widen(layerPixels, layer->presentationMargins(d.feature, request));
             covered.bounds(layerPixels);
         }
-        const OmbIntRect r = roundOutward(covered, drawable_->width(), drawable_->height());
+        // Smoothed edges reach into the next pixel. Far or infinite places
+        // are cut to the drawable first, so that they are redrawn, not lost.
+        covered.extend(1, 1);
+        const OmbRect drawn(0, 0, drawable_->width(), drawable_->height());
+        const OmbIntRect r = OmbIntRect::covering(covered.clipByCopy(drawn), drawable_->width(), drawable_->height());
         if (!r.empty()) pixels.push_back(r);
     }
     for (const OmbIntRect& cluster : OmbUpdateRegion::clusterRectangles(pixels))

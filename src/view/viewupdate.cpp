@@ -3,6 +3,7 @@
 #include <oecore/core/abort.h>
 #include <oecore/core/exception.h>
 #include <oecore/core/globalcache.h>
+#include <oecore/view/updateregion.h>
 #include <oecore/view/view.h>
 
 #include <algorithm>
@@ -32,13 +33,8 @@ bool isPositive(const OmbRect& r) { return r.width() > 0 && r.height() > 0; }
 // The part of a pixel rectangle on the drawable, in whole pixels; empty for
 // one that misses it or is not finite.
 OmbRect onDrawable(const OmbRect& pixels, const OmbDrawable& drawable) {
-    if (!std::isfinite(pixels.xmin) || !std::isfinite(pixels.ymin) || !std::isfinite(pixels.xmax) ||
-        !std::isfinite(pixels.ymax))
-        return OmbRect(0, 0, 0, 0);
-    const OmbRect r(std::max(0.0, std::floor(pixels.xmin)), std::max(0.0, std::floor(pixels.ymin)),
-                    std::min<double>(drawable.width(), std::ceil(pixels.xmax)),
-                    std::min<double>(drawable.height(), std::ceil(pixels.ymax)));
-    return isPositive(r) ? r : OmbRect(0, 0, 0, 0);
+    const OmbIntRect r = OmbIntRect::covering(pixels, drawable.width(), drawable.height());
+    return r.empty() ? OmbRect(0, 0, 0, 0) : OmbRect(r.x1, r.y1, r.x2 + 1, r.y2 + 1);
 }
 
 // A partial update changes the pixels of its rectangle only: features that

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "../runtimescope.h"
 #include "squares.h"
 
@@ -69,6 +71,8 @@ TEST_F(UpdateRegions, OverlappingRectanglesOneRedrawDisjointTwoOutsideNone) {
     EXPECT_EQ(redraws, 0) << "outside the view";
     view->update(OmbRef<OmbUpdateRegion>(new OmbUpdateRegion), true);
     EXPECT_EQ(redraws, 0) << "an empty region";
+    view->update(regionOf({OmbRect(5, 5, std::numeric_limits<double>::infinity(), 6)}), true);
+    EXPECT_EQ(redraws, 1) << "a place without end is redrawn where it is on the view, not lost";
 }
 
 TEST_F(UpdateRegions, DataSetsThatAreGoneOrNotDrawnArePassedOver) {

@@ -26,6 +26,10 @@ struct OmbIntRect {
         return !empty() && !o.empty() && x1 <= o.x2 + 1 && o.x1 <= x2 + 1 && y1 <= o.y2 + 1 && o.y1 <= y2 + 1;
     }
     friend bool operator==(const OmbIntRect&, const OmbIntRect&) = default;
+    // The whole pixels a rectangle in pixel coordinates covers on a width
+    // by height drawable; empty when it misses the drawable or is invalid
+    // or not finite.
+    static OmbIntRect covering(const OmbRect& pixels, int width, int height);
 };
 
 class OmbUpdateRegion : public OmbEngineObject {
